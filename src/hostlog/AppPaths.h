@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace qslsync {
+
+// The folder of the program's executable, ending in "/": lotw.ini, Submode.txt, ignore.txt and
+// the lists of unmatched confirmations live there.
+QString ProgramFolder();
+QString ProgramFile(const QString& name);
+// Tests give each run a folder of its own.
+void SetProgramFolder(const QString& folder);
+
+} // namespace qslsync

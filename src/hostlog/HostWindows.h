@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace qslsync {
+
+// The host logger's QSO entry window "TfmEditNewQso", its "TToolBar" and the log selector
+// "TRxDBLookupCombo" inside it. The windows are searched anew on every call.
+class HostWindows {
+public:
+    virtual ~HostWindows() = default;
+    // The selector's text, read through a 20-character buffer (at most 19 characters); none
+    // when the window, its toolbar or its selector is missing.
+    virtual std::optional<QString> logSelectorText() = 0;
+    // One left-button down and up at 0,0 of the selector, each delivered synchronously; returns
+    // false, sending nothing, when the selector is not there.
+    virtual bool clickLogSelector() = 0;
+
+    // The real windows on Windows; a host that finds no window elsewhere.
+    static HostWindows& system();
+    // Tests put a stand-in in place; null puts the real one back.
+    static void setSystem(HostWindows* windows);
+};
+
+} // namespace qslsync

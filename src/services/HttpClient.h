@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+namespace qslsync {
+
+struct ServiceSettings;
+
+// One HTTP exchange over TLS with verified certificates. perform blocks the workflow (a local
+// event loop that repaints but takes no user input) until the answer arrived or the time-out
+// passed.
+class HttpClient {
+public:
+    explicit HttpClient(const ServiceSettings& settings);
+    ~HttpClient();
+
+    QByteArray& body() { return body_; }
+    QString contentType;
+    QString protocolVersion = QStringLiteral("1.0");
+
+    // True when any HTTP response arrived, whatever its status; false when the connection, the
+    // TLS negotiation or the transfer failed or timed out.
+    bool perform(const QString& method, const QUrl& url);
+    int statusCode() const { return statusCode_; }
+    int lastSocketError() const { return lastSocketError_; }
+    // A short text for lastSocketError, for messages.
+    QString lastErrorText() const { return lastErrorText_; }
+    void reset();
+
+    // Time-outs, in milliseconds.
+    static constexpr int ConnectTimeoutMs = 30000;
+    static constexpr int TransferTimeoutMs = 120000;
+    // Tests shorten them.
+    static void setTimeoutsForTesting(int connectMs, int transferMs);
+
+    // The address with every query value masked, for messages.
+    static QString maskedAddress(const QUrl& url);
+
+private:
+    QString caCertificates_;
+    QByteArray body_;
+    int statusCode_ = 0;
+    int lastSocketError_ = 0;
+    QString lastErrorText_;
+};
+
+} // namespace qslsync

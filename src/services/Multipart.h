@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace qslsync {
+
+// Eight upper-case hexadecimal digits of a fresh random number below 0x7FFFFFFF, then
+// "_Synapse_boundary".
+QString MakeBoundary();
+// The body LoTW takes: one part "upfile" named by the signed file's full path.
+void BuildLotwUploadBody(QByteArray& body, const QString& boundary, const QString& filePath,
+                         const QByteArray& fileBytes);
+// Text fields "name=value" in order, then the part "file" named by the path's last component.
+void BuildFormUploadBody(QByteArray& body, const QString& boundary, const QStringList& fields,
+                         const QString& filePath, const QByteArray& fileBytes);
+
+} // namespace qslsync

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace qslsync {
+
+enum class MessageIcon { None, Information, Warning, Error };
+enum class ResultLabel { LotwUpload, LotwDownload, Eqsl };
+enum class SinceDate { Lotw, Eqsl };
+
+struct LotwUploadInputs {
+    QString trustedQslPath;
+    QString location;
+    bool keepFiles = false;
+    bool clubLogWithLotw = false;
+};
+
+struct DownloadInputs {
+    QDate since;
+    bool interval = false;
+    QDate intervalStart;
+    QDate intervalEnd;
+};
+
+// What a LoTW confirmation copies into the log; read anew for every row.
+struct CopyOptions {
+    bool grid = false;
+    bool state = false;
+    bool iota = false;
+    bool county = false;
+    QString countyField;
+};
+
+struct ClubLogAccount {
+    QString email;
+    QString password;
+    QString callsign;
+};
+
+// The window as the workflows see it: the main window implements it, tests replace it.
+class WorkflowUi {
+public:
+    virtual ~WorkflowUi() = default;
+
+    virtual void setProgress(int percent) = 0;
+    virtual void setCaption(const QString& caption) = 0;
+    // Shown in red on the tab's result label.
+    virtual void setResult(ResultLabel label, const QString& text) = 0;
+    // A message box with an OK button; waits for the user.
+    virtual void showMessage(MessageIcon icon, const QString& text) = 0;
+
+    virtual LotwUploadInputs lotwUploadInputs() = 0;
+    virtual DownloadInputs downloadInputs(SinceDate which) = 0;
+    virtual void setSinceDate(SinceDate which, const QDate& date) = 0;
+    virtual CopyOptions copyOptions() = 0;
+    virtual ClubLogAccount clubLogAccount() = 0;
+
+    // The Club Log info window.
+    virtual void openClubLogInfo() = 0;
+    virtual void addClubLogInfoLine(const QString& line) = 0;
+    virtual void closeClubLogInfo() = 0;
+};
+
+} // namespace qslsync

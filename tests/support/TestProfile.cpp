@@ -1,0 +1,45 @@
+#include "TestProfile.h"
+
+#include "hostlog/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace qslsync {
+
+TestProfile::TestProfile(int qsosPerLog, const QString& trustedQslPath) {
+    Q_ASSERT(dir_.isValid());
+    DemoProfileOptions options;
+    options.root = dir_.path();
+    options.configHome = dir_.path() + QStringLiteral("/config");
+    options.qsosPerLog = qsosPerLog;
+    options.trustedQslPath = trustedQslPath;
+    profile_ = BuildDemoProfile(options);
+
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(options.configHome));
+    qputenv("TQSLDIR", QFile::encodeName(dir_.path() + QStringLiteral("/tqsl")));
+    QDir().mkpath(programFolder());
+    QFile::copy(BinaryFolder() + QStringLiteral("/Submode.txt"),
+                programFolder() + QStringLiteral("Submode.txt"));
+    SetProgramFolder(programFolder());
+}
+
+TestProfile::~TestProfile() {
+    SetProgramFolder(QString());
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("TQSLDIR");
+}
+
+QString TestProfile::programFolder() const {
+    return dir_.path() + QStringLiteral("/program/");
+}
+
+QString BinaryFolder() {
+    return qEnvironmentVariable("QSLSYNC_BIN_DIR");
+}
+
+QString TestDataFile(const QString& name) {
+    return QStringLiteral(QSLSYNC_TEST_DATA_DIR "/") + name;
+}
+
+} // namespace qslsync
