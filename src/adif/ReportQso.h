@@ -12,6 +12,9 @@ enum class ReportForm { Lotw, Eqsl };
 struct ReportQso {
     QString call;
     QString band;
+    // Set by normalisation: band holds the MHz text of a band of the band table. Otherwise band
+    // keeps the name as read, and the confirmation is never searched.
+    bool bandKnown = false;
     QString mode;
     QString submode;
     QString qsoDateText;
