@@ -1,8 +1,8 @@
 #include "DayNumber.h"
 
+#include "Decimal.h"
 #include "Error.h"
 
-#include <QLocale>
 #include <cmath>
 
 namespace qslsync {
@@ -12,14 +12,16 @@ const QDate dayZero(1899, 12, 30);
 }
 
 double ParseDayNumber(const QString& text) {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(value))
+    const std::optional<double> value = ParseDecimal(text);
+    if (!value)
         throw Error(QStringLiteral("'%1' is not a valid floating point value.").arg(text));
-    return value;
+    return *value;
 }
 
 QDate DateFromDayNumber(double dayNumber) {
+    // The host logger's dates lie between the years 1 and 9999; beyond them there is no date.
+    if (!(dayNumber >= -693594 && dayNumber < 2958466))
+        return QDate();
     return dayZero.addDays(static_cast<qint64>(std::floor(dayNumber)));
 }
 

@@ -10,6 +10,7 @@ namespace qslsync {
 
 // Throws Error naming the text when it is not a decimal number written with '.'.
 double ParseDayNumber(const QString& text);
+// An invalid date outside the years 1 to 9999.
 QDate DateFromDayNumber(double dayNumber);
 // A whole day, so the text holds no decimal separator: 21 January 2025 gives "45678".
 QString DayNumberText(const QDate& date);

@@ -54,8 +54,13 @@ public:
     static QString quotedName(const QString& name);
 
 private:
-    friend class QsoResult;
+    QSqlDatabase openConnection() const;
+    void addConnection(const QString& driver, const QString& databaseName);
+    QString primaryKeyOf(const QString& table);
+
     QString connectionName_;
+    // Access's own date and Yes/No types, or the text and numbers of the SQLite stand-in.
+    bool nativeTypes_ = false;
 };
 
 // An open result with a current row. Rows are read in order; an edit changes exactly the

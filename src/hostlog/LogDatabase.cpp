@@ -1,0 +1,234 @@
+#include "LogDatabase.h"
+
+#include "Decimal.h"
+#include "Error.h"
+#include "SqlQsoResult.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace qslsync {
+
+namespace {
+
+const QByteArray sqliteHeader("SQLite format 3\0", 16);
+
+#ifdef Q_OS_WIN
+// The value of an ODBC connection string attribute. A path holding ";", "{" or "}" would end the
+// attribute early, so it goes between braces with "}" doubled.
+QString odbcValue(const QString& value) {
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
+        !value.contains(QLatin1Char('}')))
+        return value;
+    QString escaped = value;
+    escaped.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + escaped + QLatin1Char('}');
+}
+#endif
+
+} // namespace
+
+LogDatabase::LogDatabase(const QString& connectionName) : connectionName_(connectionName) {}
+
+LogDatabase::~LogDatabase() {
+    if (QSqlDatabase::contains(connectionName_)) {
+        QSqlDatabase::database(connectionName_, false).close();
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+}
+
+void LogDatabase::OpenLogDatabase(const QString& installPath) {
+    openFile(installPath + QStringLiteral("db/logs.mdb"));
+}
+
+void LogDatabase::addConnection(const QString& driver, const QString& databaseName) {
+    if (QSqlDatabase::contains(connectionName_)) {
+        QSqlDatabase::database(connectionName_, false).close();
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName_);
+    db.setDatabaseName(databaseName);
+}
+
+void LogDatabase::openFile(const QString& path) {
+    const QString shown = QFileInfo(path).absoluteFilePath();
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        throw Error(QStringLiteral("The log database \"%1\" does not exist. Check the host "
+                                   "logger's install folder (InstallPath).")
+                        .arg(shown));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("The log database \"%1\" cannot be read: %2.")
+                        .arg(shown, file.errorString()));
+    const bool isSqlite = file.read(sqliteHeader.size()) == sqliteHeader;
+    file.close();
+
+    if (isSqlite) {
+        // The file exists, so QSQLITE opens it rather than creating an empty database.
+        nativeTypes_ = false;
+        addConnection(QStringLiteral("QSQLITE"), path);
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (!db.open())
+            throw Error(QStringLiteral("The log database \"%1\" cannot be opened: %2")
+                            .arg(shown, db.lastError().text()));
+        return;
+    }
+#ifdef Q_OS_WIN
+    QString lastError;
+    for (const QString driver : {QStringLiteral("Microsoft Access Driver (*.mdb, *.accdb)"),
+                                 QStringLiteral("Microsoft Access Driver (*.mdb)")}) {
+        nativeTypes_ = true;
+        addConnection(QStringLiteral("QODBC"),
+                      QStringLiteral("DRIVER={%1};DBQ=%2").arg(driver, odbcValue(path)));
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (db.open())
+            return;
+        lastError = db.lastError().text();
+    }
+    throw Error(QStringLiteral("The log database \"%1\" cannot be opened with the Microsoft "
+                               "Access ODBC driver: %2")
+                    .arg(shown, lastError));
+#else
+    throw Error(QStringLiteral("The log database \"%1\" is not a SQLite database. On this system "
+                               "only a SQLite log database can be opened.")
+                    .arg(shown));
+#endif
+}
+
+void LogDatabase::openOdbc(const QString& connectionString) {
+    nativeTypes_ =
+        connectionString.contains(QLatin1String("Microsoft Access Driver"), Qt::CaseInsensitive);
+    addConnection(QStringLiteral("QODBC"), connectionString);
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.open())
+        throw Error(QStringLiteral("The log database cannot be opened through ODBC: %1")
+                        .arg(db.lastError().text()));
+}
+
+bool LogDatabase::isOpen() const {
+    return QSqlDatabase::contains(connectionName_) &&
+           QSqlDatabase::database(connectionName_, false).isOpen();
+}
+
+QSqlDatabase LogDatabase::connection() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+QSqlDatabase LogDatabase::openConnection() const {
+    if (!isOpen())
+        throw Error(QStringLiteral("The host logger's log database is not open. Check the host "
+                                   "logger's install folder (InstallPath) and start the program "
+                                   "again."));
+    return connection();
+}
+
+LogSettings LogDatabase::ReadLogSettings(const QString& logName) {
+    QSqlQuery query =
+        RunStatement(openConnection(), QStringLiteral("SELECT * FROM Aconfig WHERE LogName = ?"),
+                     {logName}, QStringLiteral("Aconfig"));
+    const QSqlRecord record = query.record();
+    const bool found = query.next();
+    const auto read = [&](const QString& field) {
+        const int index = record.indexOf(field);
+        if (index < 0)
+            throw Error(QStringLiteral("The table Aconfig has no field %1.").arg(field));
+        return found ? query.value(index).toString() : QString();
+    };
+    LogSettings settings;
+    settings.LogFileName = read(QStringLiteral("LogFileName"));
+    settings.LogSet = read(QStringLiteral("LogSet"));
+    settings.EQSLUserName = read(QStringLiteral("EQSLUserName"));
+    settings.EQSLPassword = read(QStringLiteral("EQSLPassword"));
+    settings.ELotWUserName = read(QStringLiteral("ELotWUserName"));
+    settings.ELotWPassword = read(QStringLiteral("ELotWPassword"));
+    return settings;
+}
+
+QStringList LogDatabase::ListLogTablesOfSet(const QString& logSet) {
+    QSqlQuery query = RunStatement(
+        openConnection(), QStringLiteral("SELECT LogFileName FROM Aconfig WHERE LogSet = ?"),
+        {logSet}, QStringLiteral("Aconfig"));
+    QStringList tables;
+    while (query.next())
+        tables << query.value(0).toString();
+    return tables;
+}
+
+std::unique_ptr<QsoResult> LogDatabase::SelectUnsentQsos(const QString& table) {
+    return std::make_unique<SqlQsoResult>(
+        openConnection(), SqlValues{nativeTypes_},
+        QsoSelection{
+            table, QStringLiteral("WHERE LOTWSent = 0"), {}, QStringLiteral("ORDER BY QSODate")});
+}
+
+QString LogDatabase::primaryKeyOf(const QString& table) {
+    const QStringList columns = columnsOf(table);
+    if (columns.isEmpty())
+        throw Error(QStringLiteral("The table %1 has no columns.").arg(table));
+    return columns.first();
+}
+
+void LogDatabase::MarkUnsentAsSent(const QString& table, const QVariantList& keys) {
+    QSqlDatabase db = openConnection();
+    const QString statement = QStringLiteral("UPDATE %1 SET LOTWSent = ? WHERE %2 = ?")
+                                  .arg(quotedName(table), quotedName(primaryKeyOf(table)));
+    const QVariant sent = SqlValues{nativeTypes_}.boolean(true);
+    // One transaction makes marking a large upload fast; rows marked before a failure are
+    // committed all the same, as if each had been written on its own.
+    const bool inTransaction = db.transaction();
+    try {
+        for (const QVariant& key : keys)
+            RunStatement(db, statement, {sent, key}, table);
+    } catch (const Error&) {
+        if (inTransaction)
+            db.commit();
+        throw;
+    }
+    if (inTransaction && !db.commit())
+        throw Error(QStringLiteral("The QSOs of the table %1 could not be marked as sent: %2")
+                        .arg(table, db.lastError().text()));
+}
+
+std::unique_ptr<QsoResult> LogDatabase::FindQsos(const QString& table, const QString& callsign,
+                                                 const QString& bandFreq, const QDate& date,
+                                                 const QString& mode) {
+    // DigiBand is a number: the band's MHz text is compared by value, so "7" finds 7 and "1.8"
+    // finds 1.8, on every database alike.
+    const std::optional<double> band = ParseDecimal(bandFreq);
+    if (!band)
+        throw Error(QStringLiteral("'%1' is not a band frequency in MHz.").arg(bandFreq));
+    const SqlValues values{nativeTypes_};
+    return std::make_unique<SqlQsoResult>(
+        openConnection(), values,
+        QsoSelection{table,
+                     QStringLiteral("WHERE Callsign = ? AND DigiBand = ? AND QSODate = ? AND "
+                                    "QSOMode = ?"),
+                     {callsign, *band, values.date(date), mode},
+                     {}});
+}
+
+QStringList LogDatabase::columnsOf(const QString& table) {
+    const QSqlQuery query = RunStatement(
+        openConnection(), QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(quotedName(table)), {},
+        table);
+    const QSqlRecord record = query.record();
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns << record.fieldName(i);
+    return columns;
+}
+
+QString LogDatabase::quotedName(const QString& name) {
+    if (name.isEmpty())
+        throw Error(QStringLiteral("No table name is given. Check that the current log has a "
+                                   "LogFileName in the host logger's Aconfig table."));
+    if (name.contains(QLatin1Char(']')))
+        throw Error(QStringLiteral("The name \"%1\" holds the character \"]\" and cannot be used "
+                                   "safely in a query. Rename it in the host logger.")
+                        .arg(name));
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+} // namespace qslsync

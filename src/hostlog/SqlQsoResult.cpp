@@ -1,0 +1,236 @@
+#include "SqlQsoResult.h"
+
+#include "Error.h"
+
+#include <QSqlError>
+#include <QSqlField>
+
+namespace qslsync {
+
+namespace {
+
+const QString dateFormat = QStringLiteral("yyyy-MM-dd");
+const QString dateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QDateTime dateTimeOf(const QVariant& value) {
+    if (value.isNull())
+        return QDateTime();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString text = value.toString().trimmed();
+    for (const QString& format : {dateTimeFormat, dateFormat}) {
+        const QDateTime parsed = QDateTime::fromString(text, format);
+        if (parsed.isValid())
+            return parsed;
+    }
+    return QDateTime::fromString(text, Qt::ISODate);
+}
+
+} // namespace
+
+QVariant SqlValues::date(const QDate& value) const {
+    return nativeTypes ? QVariant(value) : QVariant(value.toString(dateFormat));
+}
+
+QVariant SqlValues::dateTime(const QDateTime& value) const {
+    return nativeTypes ? QVariant(value) : QVariant(value.toString(dateTimeFormat));
+}
+
+QVariant SqlValues::boolean(bool value) const {
+    // Access's Yes is -1; the stand-in stores it the same way.
+    return nativeTypes ? QVariant(value) : QVariant(value ? -1 : 0);
+}
+
+QSqlQuery RunStatement(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
+                       const QString& table, bool forwardOnly) {
+    QSqlQuery query(db);
+    query.setForwardOnly(forwardOnly);
+    bool ok = query.prepare(statement);
+    if (ok) {
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (!ok)
+        throw Error(QStringLiteral("The log database rejected a query on the table %1: %2")
+                        .arg(table, query.lastError().text()));
+    return query;
+}
+
+SqlQsoResult::SqlQsoResult(const QSqlDatabase& db, SqlValues values, QsoSelection selection)
+    : db_(db), values_(values), selection_(std::move(selection)) {
+    open();
+}
+
+void SqlQsoResult::open() {
+    const QString statement =
+        QStringLiteral("SELECT * FROM %1 %2 %3")
+            .arg(LogDatabase::quotedName(selection_.table), selection_.condition, selection_.order);
+    query_ = RunStatement(db_, statement, selection_.values, selection_.table);
+    row_ = query_.record();
+    hasRow_ = false;
+    position_ = -1;
+    editing_ = false;
+    changes_.clear();
+    fetch();
+}
+
+void SqlQsoResult::fetch() {
+    if (query_.next()) {
+        row_ = query_.record();
+        hasRow_ = true;
+        ++position_;
+        eof_ = false;
+    } else {
+        eof_ = true;
+        if (query_.lastError().isValid())
+            throw Error(QStringLiteral("Reading the table %1 failed: %2")
+                            .arg(selection_.table, query_.lastError().text()));
+    }
+}
+
+int SqlQsoResult::rowCount() const {
+    if (!count_) {
+        QSqlQuery count =
+            RunStatement(db_,
+                         QStringLiteral("SELECT COUNT(*) FROM %1 %2")
+                             .arg(LogDatabase::quotedName(selection_.table), selection_.condition),
+                         selection_.values, selection_.table);
+        count_ = count.next() ? count.value(0).toInt() : 0;
+    }
+    return *count_;
+}
+
+void SqlQsoResult::first() {
+    // The rows are fetched as they are walked: going back to the first one runs the query again.
+    if (position_ > 0 || (eof_ && hasRow_))
+        open();
+}
+
+void SqlQsoResult::next() {
+    if (!eof_)
+        fetch();
+}
+
+bool SqlQsoResult::eof() const {
+    return eof_;
+}
+
+int SqlQsoResult::fieldIndex(const QString& field) const {
+    const int index = row_.indexOf(field);
+    if (index < 0)
+        throw Error(QStringLiteral("The table %1 has no field %2.").arg(selection_.table, field));
+    return index;
+}
+
+QVariant SqlQsoResult::value(const QString& field) const {
+    const int index = fieldIndex(field);
+    return hasRow_ ? row_.value(index) : QVariant();
+}
+
+QString SqlQsoResult::text(const QString& field) const {
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(dateFormat);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(dateTimeFormat);
+    return v.toString();
+}
+
+QString SqlQsoResult::textAt(int column) const {
+    if (column < 0 || column >= row_.count())
+        throw Error(
+            QStringLiteral("The table %1 has no column %2.").arg(selection_.table).arg(column + 1));
+    return text(row_.fieldName(column));
+}
+
+QDate SqlQsoResult::date(const QString& field) const {
+    return dateTimeOf(value(field)).date();
+}
+
+QDateTime SqlQsoResult::dateTime(const QString& field) const {
+    return dateTimeOf(value(field));
+}
+
+double SqlQsoResult::number(const QString& field) const {
+    return value(field).toDouble();
+}
+
+bool SqlQsoResult::boolean(const QString& field) const {
+    // Yes/No columns hold 0 or -1; any other number counts as Yes too.
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    return v.toDouble() != 0;
+}
+
+QVariant SqlQsoResult::key() const {
+    return hasRow_ ? row_.value(0) : QVariant();
+}
+
+void SqlQsoResult::edit() {
+    if (!hasRow_ || eof_)
+        throw Error(
+            QStringLiteral("There is no QSO of the table %1 to change.").arg(selection_.table));
+    editing_ = true;
+}
+
+void SqlQsoResult::set(const QString& field, const QVariant& value) {
+    const int index = fieldIndex(field);
+    if (!editing_)
+        throw Error(QStringLiteral("The QSO of the table %1 is not being changed; %2 stays as it "
+                                   "is.")
+                        .arg(selection_.table, field));
+    changes_.append({index, value});
+}
+
+void SqlQsoResult::setBoolean(const QString& field, bool value) {
+    set(field, values_.boolean(value));
+}
+
+void SqlQsoResult::setDateTime(const QString& field, const QDateTime& value) {
+    set(field, values_.dateTime(value));
+}
+
+void SqlQsoResult::setText(const QString& field, const QString& value) {
+    set(field, value);
+}
+
+void SqlQsoResult::post() {
+    if (!editing_)
+        return;
+    editing_ = false;
+    const auto changes = std::exchange(changes_, {});
+    if (changes.isEmpty())
+        return;
+    // The row is found by its primary key, the table's first column, and by nothing else: a
+    // QSO with the same call, band, date and mode beside it stays as it is.
+    QStringList assignments;
+    QVariantList values;
+    for (const auto& [index, value] : changes) {
+        assignments << LogDatabase::quotedName(row_.fieldName(index)) + QStringLiteral(" = ?");
+        values << value;
+    }
+    const QVariant key = row_.value(0);
+    if (key.isNull())
+        throw Error(QStringLiteral("The QSO cannot be changed: it has no key in the first column "
+                                   "of the table %1.")
+                        .arg(selection_.table));
+    values << key;
+    const QSqlQuery update = RunStatement(db_,
+                                          QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                              .arg(LogDatabase::quotedName(selection_.table),
+                                                   assignments.join(QStringLiteral(", ")),
+                                                   LogDatabase::quotedName(row_.fieldName(0))),
+                                          values, selection_.table);
+    if (update.numRowsAffected() == 0)
+        throw Error(QStringLiteral("The QSO %1 of the table %2 was not found for changing; it may "
+                                   "have been deleted in the host logger.")
+                        .arg(key.toString(), selection_.table));
+    for (const auto& [index, value] : changes)
+        row_.setValue(index, value);
+}
+
+} // namespace qslsync

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "LogDatabase.h"
+
+#include <QList>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <optional>
+#include <utility>
+
+namespace qslsync {
+
+// How values are stored: Access takes its own date and Yes/No types; the SQLite stand-in keeps
+// dates as text ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss") and Yes/No as 0 or -1.
+struct SqlValues {
+    bool nativeTypes = false;
+
+    QVariant date(const QDate& value) const;
+    QVariant dateTime(const QDateTime& value) const;
+    QVariant boolean(bool value) const;
+};
+
+// Runs a statement with bound values on its own query; Error with the database's message and
+// the table's name when the database rejects it.
+QSqlQuery RunStatement(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
+                       const QString& table, bool forwardOnly = true);
+
+// The rows of one table that a condition selects, in order. Rows are fetched as they are
+// walked, so a large result takes no more memory than a small one; the count comes from a
+// query of its own.
+struct QsoSelection {
+    QString table;
+    QString condition; // "WHERE ..." with "?" for each value, or empty
+    QVariantList values;
+    QString order; // "ORDER BY ...", or empty
+};
+
+class SqlQsoResult : public QsoResult {
+public:
+    SqlQsoResult(const QSqlDatabase& db, SqlValues values, QsoSelection selection);
+
+    int rowCount() const override;
+    void first() override;
+    void next() override;
+    bool eof() const override;
+
+    QString text(const QString& field) const override;
+    QString textAt(int column) const override;
+    QDate date(const QString& field) const override;
+    QDateTime dateTime(const QString& field) const override;
+    double number(const QString& field) const override;
+    bool boolean(const QString& field) const override;
+    QVariant key() const override;
+
+    void edit() override;
+    void setBoolean(const QString& field, bool value) override;
+    void setDateTime(const QString& field, const QDateTime& value) override;
+    void setText(const QString& field, const QString& value) override;
+    void post() override;
+
+private:
+    void open();
+    void fetch();
+    int fieldIndex(const QString& field) const;
+    QVariant value(const QString& field) const;
+    void set(const QString& field, const QVariant& value);
+
+    QSqlDatabase db_;
+    SqlValues values_;
+    QsoSelection selection_;
+    QSqlQuery query_;
+    QSqlRecord row_; // the current row; the last one once the end is passed
+    bool hasRow_ = false;
+    bool eof_ = true;
+    qint64 position_ = 0;
+    mutable std::optional<int> count_;
+    bool editing_ = false;
+    QList<std::pair<int, QVariant>> changes_;
+};
+
+} // namespace qslsync
