@@ -1,0 +1,19 @@
+#pragma once
+
+#include "WorkflowUi.h"
+
+#include <QString>
+
+namespace qslsync {
+
+// The progress after line i of n: i * 100 / (n - 1), so the last line gives 100, also for a
+// file of one line.
+int LineProgress(qsizetype i, qsizetype n);
+
+// After a download that arrived whole: moves the since date to the interval's end when an
+// interval was asked for, else to today's date in UTC, and stores it as a day number in the
+// host logger's registry value, but only where the host logger keeps that value already.
+void MoveSinceDate(WorkflowUi& ui, SinceDate which, const DownloadInputs& inputs,
+                   const QString& registryValue);
+
+} // namespace qslsync
