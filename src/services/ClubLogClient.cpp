@@ -1,0 +1,98 @@
+#include "ClubLogClient.h"
+
+#include "HttpClient.h"
+#include "Multipart.h"
+#include "ServiceSettings.h"
+#include "hostlog/Error.h"
+#include "hostlog/TextFiles.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSet>
+
+namespace qslsync {
+
+namespace {
+
+QString trimmedBelow33(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start).unicode() < 33)
+        ++start;
+    while (end > start && text.at(end - 1).unicode() < 33)
+        --end;
+    return text.mid(start, end - start);
+}
+
+// Refused accounts are remembered by a digest, so the password is not kept in memory for it.
+QSet<QByteArray>& refusedAccounts() {
+    static QSet<QByteArray> accounts;
+    return accounts;
+}
+
+QByteArray accountDigest(const QStringList& fields) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int i = 0; i < 3; ++i) {
+        hash.addData(fields.at(i).toUtf8());
+        hash.addData(QByteArrayView("\0", 1));
+    }
+    return hash.result();
+}
+
+QByteArray readUploadFile(const QString& path) {
+    if (path.isEmpty())
+        throw Error(QStringLiteral("Cannot open the ADIF file for the Club Log upload: no file "
+                                   "was chosen. Nothing was sent."));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot open the ADIF file \"%1\" for the Club Log upload: %2. "
+                                   "Nothing was sent.")
+                        .arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Cannot read the ADIF file \"%1\" for the Club Log upload: %2. "
+                                   "Nothing was sent.")
+                        .arg(path, file.errorString()));
+    return bytes;
+}
+
+} // namespace
+
+QStringList ClubLogFormFields(const ClubLogAccount& account, const QString& apiKey) {
+    return {QStringLiteral("email=") + trimmedBelow33(account.email),
+            QStringLiteral("password=") + trimmedBelow33(account.password),
+            QStringLiteral("callsign=") + trimmedBelow33(account.callsign),
+            QStringLiteral("api=") + apiKey};
+}
+
+ClubLogReply UploadAdifToClubLog(const QString& path, const ClubLogAccount& account,
+                                 const ServiceSettings& settings) {
+    const QByteArray fileBytes = readUploadFile(path);
+    const QStringList fields = ClubLogFormFields(account, settings.clubLogApiKey);
+    const QByteArray digest = accountDigest(fields);
+    ClubLogReply reply;
+    if (refusedAccounts().contains(digest)) {
+        reply.heldBack = true;
+        return reply;
+    }
+
+    QUrl address = ServiceSettings::checkedBase(settings.clubLog, QStringLiteral("ClubLog"));
+    address.setPath(QStringLiteral("/putlogs.php"));
+    const QString boundary = MakeBoundary();
+    HttpClient client(settings);
+    BuildFormUploadBody(client.body(), boundary, fields, path, fileBytes);
+    client.contentType = QStringLiteral("multipart/form-data; boundary=") + boundary;
+    if (!client.perform(QStringLiteral("POST"), address))
+        return reply;
+    reply.status = client.statusCode();
+    reply.text = SplitLines(DecodeText(client.body())).join(QStringLiteral("\r\n"));
+    if (reply.status == 403)
+        refusedAccounts().insert(digest);
+    return reply;
+}
+
+void ForgetRefusedClubLogAccountsForTesting() {
+    refusedAccounts().clear();
+}
+
+} // namespace qslsync
