@@ -1,0 +1,188 @@
+#include "HttpClient.h"
+
+#include "ServiceSettings.h"
+#include "hostlog/Error.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace qslsync {
+
+namespace {
+
+int connectTimeoutMs = HttpClient::ConnectTimeoutMs;
+int transferTimeoutMs = HttpClient::TransferTimeoutMs;
+
+QList<QSslCertificate> extraRoots(const QString& pemFile) {
+    if (pemFile.isEmpty())
+        return {};
+    const QList<QSslCertificate> certificates =
+        QSslCertificate::fromPath(pemFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+    if (certificates.isEmpty())
+        throw Error(QStringLiteral("The file of trusted certificates \"%1\" (setting "
+                                   "CACertificates in section [Services] of lotw.ini) cannot be "
+                                   "read or holds no PEM certificate. Correct the setting or "
+                                   "remove it.")
+                        .arg(pemFile));
+    return certificates;
+}
+
+// A short text for a transport failure. Qt's own error strings quote the whole address,
+// passwords in the query included, so they are never passed on.
+QString failureText(QNetworkReply::NetworkError error, const QList<QSslError>& sslErrors) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("the server refused the connection");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("the server closed the connection before the answer was complete");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("the server's host name was not found");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("the server did not answer in time");
+    case QNetworkReply::SslHandshakeFailedError: {
+        QStringList reasons;
+        for (const QSslError& sslError : sslErrors)
+            reasons.append(sslError.errorString());
+        return reasons.isEmpty() ? QStringLiteral("the secure connection could not be made")
+                                 : QStringLiteral("the secure connection could not be made: ") +
+                                       reasons.join(QStringLiteral("; "));
+    }
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+        return QStringLiteral("the network is not available");
+    case QNetworkReply::ProtocolFailure:
+        return QStringLiteral("the server's answer was malformed");
+    default:
+        return QStringLiteral("network error %1").arg(int(error));
+    }
+}
+
+// Qt reports an HTTP error status as a reply error too; those errors mean that an answer
+// arrived. Transport errors (connection, TLS, time-out, a cut-off body) lie below 100, a
+// malformed answer is ProtocolFailure.
+bool isTransportFailure(QNetworkReply::NetworkError error) {
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError) ||
+           error == QNetworkReply::ProtocolFailure;
+}
+
+} // namespace
+
+HttpClient::HttpClient(const ServiceSettings& settings)
+    : caCertificates_(settings.caCertificates) {}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::setTimeoutsForTesting(int connectMs, int transferMs) {
+    connectTimeoutMs = connectMs;
+    transferTimeoutMs = transferMs;
+}
+
+void HttpClient::reset() {
+    contentType.clear();
+    body_.clear();
+    statusCode_ = 0;
+    lastSocketError_ = 0;
+    lastErrorText_.clear();
+}
+
+bool HttpClient::perform(const QString& method, const QUrl& url) {
+    statusCode_ = 0;
+    lastSocketError_ = 0;
+    lastErrorText_.clear();
+
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    tls.addCaCertificates(extraRoots(caCertificates_));
+
+    QNetworkRequest request(url);
+    request.setSslConfiguration(tls);
+    // Qt's client always writes "HTTP/1.1" on the request line, whatever protocolVersion says;
+    // HTTP/2 stays off so that every service sees the same plain HTTP/1.1 exchange.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    if (!body_.isEmpty() && !contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = body_.isEmpty()
+                               ? manager.sendCustomRequest(request, method.toLatin1())
+                               : manager.sendCustomRequest(request, method.toLatin1(), body_);
+
+    // One timer watches both phases: until the connection stands it allows the connect
+    // time-out, after that the transfer time-out for every stretch without any progress.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    bool timedOut = false;
+    bool connected = false;
+    const auto progress = [&] {
+        connected = true;
+        watchdog.start(transferTimeoutMs);
+    };
+    QObject::connect(reply, &QNetworkReply::encrypted, &watchdog, progress);
+    QObject::connect(reply, &QNetworkReply::requestSent, &watchdog, progress);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &watchdog, progress);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &watchdog, progress);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &watchdog, progress);
+    QObject::connect(&watchdog, &QTimer::timeout, reply, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QList<QSslError> sslErrors;
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [&](const QList<QSslError>& errors) { sslErrors = errors; });
+
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    watchdog.start(connectTimeoutMs);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    watchdog.stop();
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    QByteArray answer = reply->readAll();
+    delete reply;
+
+    if (timedOut || isTransportFailure(error) || !status.isValid()) {
+        lastSocketError_ =
+            timedOut ? int(QNetworkReply::TimeoutError)
+                     : (error == QNetworkReply::NoError ? int(QNetworkReply::UnknownNetworkError)
+                                                        : int(error));
+        lastErrorText_ =
+            timedOut ? (connected ? QStringLiteral("the server did not answer in time")
+                                  : QStringLiteral("the connection could not be made in time"))
+                     : failureText(QNetworkReply::NetworkError(lastSocketError_), sslErrors);
+        // Neither the request nor a part of an answer may pass for the response.
+        body_.clear();
+        return false;
+    }
+    body_ = std::move(answer);
+    statusCode_ = status.toInt();
+    return true;
+}
+
+QString HttpClient::maskedAddress(const QUrl& url) {
+    QUrl masked = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+    if (url.hasQuery()) {
+        QUrlQuery query(url);
+        QList<QPair<QString, QString>> items = query.queryItems(QUrl::FullyEncoded);
+        for (auto& item : items)
+            item.second = QStringLiteral("***");
+        QUrlQuery maskedQuery;
+        maskedQuery.setQueryItems(items);
+        masked.setQuery(maskedQuery);
+    }
+    return masked.toString();
+}
+
+} // namespace qslsync
