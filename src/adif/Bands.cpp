@@ -44,6 +44,13 @@ constexpr std::array<FlagRule, 5> flagRules{{
     {2, 10000},
 }};
 
+// "." is the only separator a frequency may hold: "14,074" is no number, not 14074.
+QLocale decimalReader() {
+    QLocale reader = QLocale::c();
+    reader.setNumberOptions(QLocale::RejectGroupSeparator);
+    return reader;
+}
+
 } // namespace
 
 std::optional<QString> FreqToBand(const QString& mhz) {
@@ -71,7 +78,7 @@ QString NormaliseFrequency(const QString& qsoBand, const FrequencyFlags& flags) 
         for (int i = 0; i < rule.fullStopsRemoved; ++i)
             digits = removeFirstFullStop(digits);
         bool ok = false;
-        const double value = QLocale::c().toDouble(digits, &ok);
+        const double value = decimalReader().toDouble(digits, &ok);
         if (!ok)
             throw Error(QStringLiteral("'%1' is not a valid floating point value.").arg(digits));
         return QLocale::c().toString(value / rule.divisor, 'f', 5);
