@@ -1,10 +1,33 @@
-#include <QApplication>
-#include <QLabel>
+#include "AppStyle.h"
+#include "TfrmClublog.h"
+#include "TfrmMain.h"
+#include "hostlog/HostConfig.h"
 
-// Minimal start until the main window lands.
+#include <QApplication>
+#include <QLocale>
+
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("QSL Sync"));
-    label.show();
-    return app.exec();
+    // Day numbers, band frequencies and the ADIF file use '.' as the decimal separator, whatever
+    // the user's regional settings say.
+    const QLocale savedLocale;
+    QLocale::setDefault(QLocale::c());
+
+    qslsync::HostConfig config;
+    int exitCode = 0;
+    {
+        QApplication application(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("qslsync"));
+        QApplication::setApplicationDisplayName(QStringLiteral("QSL Sync"));
+        qslsync::ApplyCyanNight(application);
+
+        qslsync::TfrmMain frmMain(config);
+        qslsync::TfrmClublog frmClublog;
+        frmMain.setClubLogInfoWindow(&frmClublog);
+        frmMain.show();
+        exitCode = QApplication::exec();
+    }
+
+    QLocale::setDefault(savedLocale);
+    config.clear();
+    return exitCode;
 }

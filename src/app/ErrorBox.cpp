@@ -1,0 +1,61 @@
+#include "ErrorBox.h"
+
+#include "hostlog/Error.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace qslsync {
+
+namespace {
+
+MessageBoxPresenter& presenter() {
+    static MessageBoxPresenter instance;
+    return instance;
+}
+
+QMessageBox::Icon boxIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+void ShowMessageBox(QWidget* parent, MessageIcon icon, const QString& text) {
+    if (presenter()) {
+        presenter()(icon, text);
+        return;
+    }
+    QMessageBox box(boxIcon(icon), QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    parent);
+    box.exec();
+}
+
+void ShowErrorBox(QWidget* parent, const QString& message) {
+    ShowMessageBox(parent, MessageIcon::Error, message);
+}
+
+void RunGuarded(QWidget* parent, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const Error& error) {
+        ShowErrorBox(parent, error.message());
+    } catch (const std::exception& error) {
+        ShowErrorBox(parent, QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void SetMessageBoxPresenter(MessageBoxPresenter replacement) {
+    presenter() = std::move(replacement);
+}
+
+} // namespace qslsync

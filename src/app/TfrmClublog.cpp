@@ -1,0 +1,75 @@
+#include "TfrmClublog.h"
+
+#include "ErrorBox.h"
+#include "IniSection.h"
+#include "WindowPosition.h"
+#include "hostlog/AppPaths.h"
+
+#include <QPlainTextEdit>
+
+namespace qslsync {
+
+namespace {
+
+const QString kSection = QStringLiteral("TfrmClublog");
+
+QString iniPath() {
+    return ProgramFile(QStringLiteral("lotw.ini"));
+}
+
+} // namespace
+
+TfrmClublog::TfrmClublog(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("frmClublog"));
+    setWindowTitle(QStringLiteral("Clublog info"));
+    QFont windowFont(QStringLiteral("Tahoma"), 8);
+    windowFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
+    setFont(windowFont);
+    setFixedSize(370, 110);
+
+    mClublog = new QPlainTextEdit(this);
+    mClublog->setObjectName(QStringLiteral("mClublog"));
+    mClublog->setGeometry(0, 0, 370, 110);
+    QFont textFont = windowFont;
+    textFont.setPointSize(10);
+    mClublog->setFont(textFont);
+    mClublog->setReadOnly(true);
+    mClublog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mClublog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mClublog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mClublog->setFocusPolicy(Qt::ClickFocus);
+
+    move(927, 549);
+    RunGuarded(this, [this] { RestoreWindowPosition(ReadIniSection(iniPath(), kSection), *this); });
+}
+
+TfrmClublog::~TfrmClublog() {
+    RunGuarded(nullptr, [this] { savePosition(); });
+}
+
+void TfrmClublog::openReport() {
+    mClublog->clear();
+    show();
+    raise();
+}
+
+void TfrmClublog::addLine(const QString& line) {
+    QString text = line;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    mClublog->appendPlainText(text);
+}
+
+void TfrmClublog::closeReport() {
+    hide();
+}
+
+void TfrmClublog::savePosition() {
+    IniEntries entries;
+    AppendWindowPosition(entries, *this);
+    WriteIniSection(iniPath(), kSection, entries);
+}
+
+} // namespace qslsync

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class QPlainTextEdit;
+
+namespace qslsync {
+
+// The small always-on-top window that reports a Club Log upload. Hidden except while a report
+// is shown; its position is kept in lotw.ini.
+class TfrmClublog : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmClublog(QWidget* parent = nullptr);
+    ~TfrmClublog() override;
+
+    // Clears the text and brings the window to the front.
+    void openReport();
+    // One line; a text holding line breaks shows as several lines.
+    void addLine(const QString& line);
+    void closeReport();
+
+    QPlainTextEdit* mClublog;
+
+private:
+    void savePosition();
+};
+
+} // namespace qslsync

@@ -1,0 +1,147 @@
+// The main window's state in lotw.ini: its position and the values of the controls the user
+// expects to find again, in the section [TfrmMain]. The Club Log password is kept in the
+// credential store instead, never in the file.
+#include "ErrorBox.h"
+#include "IniSection.h"
+#include "TfrmMain.h"
+#include "WindowPosition.h"
+#include "hostlog/AppPaths.h"
+#include "services/CredentialStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+
+namespace qslsync {
+
+namespace {
+
+const QString kSection = QStringLiteral("TfrmMain");
+const QString kPasswordEntry = QStringLiteral("password.Text");
+const QString kPasswordKey = QStringLiteral("Club Log password");
+const QString kPageEntry = QStringLiteral("RzPageControl1.ActivePage");
+
+QString iniPath() {
+    return ProgramFile(QStringLiteral("lotw.ini"));
+}
+
+QString checkedText(const QCheckBox* box) {
+    return box->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+void applyChecked(QCheckBox* box, const QString& text) {
+    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        box->setChecked(true);
+    else if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        box->setChecked(false);
+}
+
+} // namespace
+
+void TfrmMain::restoreWindowState() {
+    const IniEntries entries = ReadIniSection(iniPath(), kSection);
+    RestoreWindowPosition(entries, *this);
+
+    const auto value = [&entries](const QString& key) { return IniValue(entries, key); };
+    if (const auto text = value(QStringLiteral("edLocation.Text")))
+        edLocation->setEditText(*text);
+    if (const auto page = value(kPageEntry))
+        if (auto* tab = RzPageControl1->findChild<QWidget*>(page->trimmed());
+            tab && RzPageControl1->indexOf(tab) >= 0) {
+            // Not a click on the tabs: the progress bar keeps its position.
+            const QSignalBlocker quiet(RzPageControl1);
+            RzPageControl1->setCurrentWidget(tab);
+        }
+    if (const auto text = value(QStringLiteral("callsign.Text")))
+        callsign->setText(*text);
+    const std::pair<const char*, QCheckBox*> boxes[] = {
+        {"cbClublog.Checked", cbClublog},     {"cbKeep.Checked", cbKeep},
+        {"cbCNTY.Checked", cbCNTY},           {"cbUpdateIOTA.Checked", cbUpdateIOTA},
+        {"cbUpdateloc.Checked", cbUpdateloc}, {"cbUpdatestate.Checked", cbUpdatestate}};
+    for (const auto& [entry, box] : boxes)
+        if (const auto text = value(QLatin1String(entry)))
+            applyChecked(box, *text);
+    if (const auto text = value(QStringLiteral("clublogemail.Text")))
+        clublogemail->setText(*text);
+    if (const auto text = value(QStringLiteral("cmbCNTY.Text")))
+        cmbCNTY->setEditText(*text);
+
+    restoreClubLogPassword(value(kPasswordEntry));
+}
+
+// A password written in plain text by an earlier version moves into the credential store and
+// out of the file.
+void TfrmMain::restoreClubLogPassword(const std::optional<QString>& plainFromFile) {
+    CredentialStore& store = CredentialStore::current();
+    if (plainFromFile) {
+        password->setText(*plainFromFile);
+        const bool moved = plainFromFile->isEmpty() ? store.remove(kPasswordKey)
+                                                    : store.write(kPasswordKey, *plainFromFile);
+        credentialStoreMissing_ = !moved;
+        if (moved) {
+            IniEntries rest = ReadIniSection(iniPath(), kSection);
+            rest.removeIf([](const auto& entry) {
+                return entry.first.compare(kPasswordEntry, Qt::CaseInsensitive) == 0;
+            });
+            WriteIniSection(iniPath(), kSection, rest);
+        }
+    } else {
+        const CredentialStore::ReadResult kept = store.read(kPasswordKey);
+        credentialStoreMissing_ = kept.status == CredentialStore::Status::Unavailable;
+        if (kept.status == CredentialStore::Status::Found)
+            password->setText(kept.secret);
+    }
+    if (credentialStoreMissing_) {
+        const QString note = QStringLiteral("No credential store is available: the Club Log "
+                                            "password is kept only until the program ends.");
+        password->setToolTip(note);
+        Label4->setToolTip(note);
+        if (!password->text().isEmpty())
+            notePasswordNotKept();
+    }
+}
+
+// Told once, when there is a password to lose, without a box that waits for an answer.
+void TfrmMain::notePasswordNotKept() {
+    if (!credentialStoreMissing_ || toldPasswordNotKept_)
+        return;
+    toldPasswordNotKept_ = true;
+    StatusBar->showMessage(QStringLiteral("The Club Log password will not be remembered after "
+                                          "this run (no credential store)."),
+                           30000);
+}
+
+void TfrmMain::saveWindowState() {
+    RunGuarded(this, [this] { saveClubLogPassword(); });
+    RunGuarded(this, [this] {
+        IniEntries entries;
+        AppendWindowPosition(entries, *this);
+        entries.append({QStringLiteral("edLocation.Text"), edLocation->currentText()});
+        entries.append({kPageEntry, RzPageControl1->currentWidget()->objectName()});
+        entries.append({QStringLiteral("callsign.Text"), callsign->text()});
+        entries.append({QStringLiteral("cbClublog.Checked"), checkedText(cbClublog)});
+        entries.append({QStringLiteral("cbKeep.Checked"), checkedText(cbKeep)});
+        entries.append({QStringLiteral("clublogemail.Text"), clublogemail->text()});
+        entries.append({QStringLiteral("cbCNTY.Checked"), checkedText(cbCNTY)});
+        entries.append({QStringLiteral("cbUpdateIOTA.Checked"), checkedText(cbUpdateIOTA)});
+        entries.append({QStringLiteral("cbUpdateloc.Checked"), checkedText(cbUpdateloc)});
+        entries.append({QStringLiteral("cbUpdatestate.Checked"), checkedText(cbUpdatestate)});
+        entries.append({QStringLiteral("cmbCNTY.Text"), cmbCNTY->currentText()});
+        WriteIniSection(iniPath(), kSection, entries);
+    });
+}
+
+void TfrmMain::saveClubLogPassword() {
+    if (credentialStoreMissing_)
+        return;
+    CredentialStore& store = CredentialStore::current();
+    if (password->text().isEmpty())
+        store.remove(kPasswordKey);
+    else
+        store.write(kPasswordKey, password->text());
+}
+
+} // namespace qslsync
