@@ -1,0 +1,116 @@
+#include "Simulator.h"
+
+#include "TestProfile.h"
+#include "services/HttpClient.h"
+#include "services/ServiceSettings.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSettings>
+
+namespace qslsync {
+
+Simulator::Simulator(const QJsonObject& config) : config_(config) {
+    const QString configFile = dir_.filePath(QStringLiteral("config.json"));
+    QFile file(configFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(config).toJson()) < 0) {
+        errorText_ = QStringLiteral("cannot write ") + configFile;
+        return;
+    }
+    file.close();
+    process_.setProgram(BinaryFolder() + QStringLiteral("/qslsync-simulator"));
+    process_.setArguments(
+        {QStringLiteral("--config"), configFile, QStringLiteral("--ca-out"), caFile()});
+    process_.start();
+    const QRegularExpression portLine(QStringLiteral("^listening on (\\d+)"));
+    QDeadlineTimer deadline(20000);
+    QByteArray output;
+    while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning) {
+        process_.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+        output += process_.readAllStandardOutput();
+        const auto match = portLine.match(QString::fromUtf8(output));
+        if (match.hasMatch()) {
+            port_ = match.captured(1).toInt();
+            return;
+        }
+    }
+    errorText_ = QStringLiteral("the simulator did not start: ") +
+                 QString::fromLocal8Bit(process_.readAllStandardError()) + process_.errorString();
+}
+
+Simulator::~Simulator() {
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+QString Simulator::baseUrl() const {
+    return QStringLiteral("https://127.0.0.1:%1").arg(port_);
+}
+
+QUrl Simulator::url(const QString& pathAndQuery) const {
+    return QUrl(baseUrl() + pathAndQuery);
+}
+
+QString Simulator::caFile() const {
+    return dir_.filePath(QStringLiteral("ca.pem"));
+}
+
+QByteArray Simulator::control(const QString& method, const QString& path,
+                              const QByteArray& body) const {
+    ServiceSettings settings;
+    settings.caCertificates = caFile();
+    HttpClient client(settings);
+    client.body() = body;
+    client.contentType = QStringLiteral("application/json");
+    if (!client.perform(method, url(path)) || client.statusCode() != 200)
+        return {};
+    return client.body();
+}
+
+bool Simulator::configure(const QJsonObject& sections) {
+    for (auto it = sections.begin(); it != sections.end(); ++it)
+        config_.insert(it.key(), it.value());
+    return !control(QStringLiteral("POST"), QStringLiteral("/_sim/config"),
+                    QJsonDocument(sections).toJson())
+                .isEmpty();
+}
+
+QJsonArray Simulator::requests() const {
+    return QJsonDocument::fromJson(control(QStringLiteral("GET"), QStringLiteral("/_sim/requests")))
+        .array();
+}
+
+void Simulator::clearRequests() {
+    control(QStringLiteral("DELETE"), QStringLiteral("/_sim/requests"));
+}
+
+void Simulator::writeServiceSettings(const QString& programFolder) const {
+    QSettings ini(QDir(programFolder).filePath(QStringLiteral("lotw.ini")), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Services"));
+    ini.setValue(QStringLiteral("LoTW"), baseUrl());
+    ini.setValue(QStringLiteral("eQSL"), baseUrl());
+    ini.setValue(QStringLiteral("ClubLog"), baseUrl());
+    ini.setValue(QStringLiteral("CACertificates"), caFile());
+    const QString apiKey = config_[QStringLiteral("clublog")][QStringLiteral("apiKey")].toString();
+    if (!apiKey.isEmpty())
+        ini.setValue(QStringLiteral("ClubLogApiKey"), apiKey);
+    ini.endGroup();
+    ini.sync();
+}
+
+QJsonObject Simulator::demoConfig() {
+    QFile file(BinaryFolder() + QStringLiteral("/simulator-demo-config.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+} // namespace qslsync
