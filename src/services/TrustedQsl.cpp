@@ -26,7 +26,8 @@ QString TrustedQslExitMeaning(int exitCode) {
         "TrustedQSL library error",
         "the input file cannot be opened",
         "the output file cannot be opened",
-        "no QSOs written: all were duplicates or out of the date range",
+        "no QSOs were signed: signing was aborted (for example for lack of a valid callsign "
+        "certificate), or every QSO was a duplicate or out of the date range",
         "some QSOs were left out as duplicates or out of the date range",
         "command syntax error or unknown station location",
         "LoTW cannot be reached",
