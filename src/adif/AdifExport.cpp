@@ -101,12 +101,17 @@ QString describeQso(const QsoResult& row, int number) {
     }
 }
 
-void writeLine(QFile& file, const QString& line) {
+bool writeLine(QFile& file, const QString& line) {
     const QByteArray bytes = EncodeAnsi(line) + "\r\n";
-    if (file.write(bytes) != bytes.size())
-        throw Error(QStringLiteral("Cannot write the ADIF file \"%1\": %2. Check that the disk "
-                                   "is not full.")
-                        .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+    return file.write(bytes) == bytes.size();
+}
+
+// what names the QSO being written, or is empty for the header.
+[[noreturn]] void throwWriteError(const QFile& file, const QString& what) {
+    throw Error(QStringLiteral("Cannot write %1to the ADIF file \"%2\": %3. Check that the disk "
+                               "is not full.")
+                    .arg(what.isEmpty() ? QString() : what + QLatin1Char(' '),
+                         QDir::toNativeSeparators(file.fileName()), file.errorString()));
 }
 
 } // namespace
@@ -123,7 +128,8 @@ AdifExport ExportUnsentQsos(QsoResult& unsent, int rowCount, const HostConfig& c
                   Clock::current().nowLocal().toString(QStringLiteral("yyyyMMddHHmmss")) +
                   QStringLiteral(".adi");
     QFile file(result.path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Unbuffered, so that a write failure is met at the record that caused it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw Error(QStringLiteral("Cannot create the ADIF file \"%1\": %2. Check that the "
                                    "folder exists and is writable.")
                         .arg(QDir::toNativeSeparators(result.path), file.errorString()));
@@ -141,8 +147,10 @@ AdifExport ExportUnsentQsos(QsoResult& unsent, int rowCount, const HostConfig& c
         QStringLiteral("<PROGRAMVERSION:7>3.31-61"),
         QStringLiteral("<EOH>"),
     };
-    for (const QString& line : header)
-        writeLine(file, line);
+    for (const QString& line : header) {
+        if (!writeLine(file, line))
+            throwWriteError(file, QString());
+    }
 
     int count = 0;
     while (!unsent.eof()) {
@@ -156,17 +164,14 @@ AdifExport ExportUnsentQsos(QsoResult& unsent, int rowCount, const HostConfig& c
                             .arg(describeQso(unsent, count), withoutFullStop(error.message()),
                                  QDir::toNativeSeparators(result.path)));
         }
-        writeLine(file, line);
+        if (!writeLine(file, line))
+            throwWriteError(file, describeQso(unsent, count));
         result.exportedKeys.append(unsent.key());
         if (progress)
             progress(rowCount > 0 ? int(qint64(count) * 100 / rowCount) : 100);
         QCoreApplication::processEvents();
         unsent.next();
     }
-    if (!file.flush())
-        throw Error(QStringLiteral("Cannot write the ADIF file \"%1\": %2. Check that the disk "
-                                   "is not full.")
-                        .arg(QDir::toNativeSeparators(result.path), file.errorString()));
     file.close();
     return result;
 }
