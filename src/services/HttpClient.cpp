@@ -65,8 +65,12 @@ QString failureText(QNetworkReply::NetworkError error, const QList<QSslError>& s
 
 // Qt reports an HTTP error status as a reply error too; those errors mean that an answer
 // arrived. Transport errors (connection, TLS, time-out, a cut-off body) lie below 100, a
-// malformed answer is ProtocolFailure.
+// malformed answer is ProtocolFailure. A redirect that is not followed (to another host, or
+// one too many) is an answer as well: its 3xx status reaches the caller.
 bool isTransportFailure(QNetworkReply::NetworkError error) {
+    if (error == QNetworkReply::InsecureRedirectError ||
+        error == QNetworkReply::TooManyRedirectsError)
+        return false;
     return (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError) ||
            error == QNetworkReply::ProtocolFailure;
 }
@@ -128,11 +132,15 @@ bool HttpClient::perform(const QString& method, const QUrl& url) {
         connected = true;
         watchdog.start(transferTimeoutMs);
     };
+    const auto bytesMoved = [&](qint64 bytes, qint64) {
+        if (bytes > 0)
+            progress();
+    };
     QObject::connect(reply, &QNetworkReply::encrypted, &watchdog, progress);
     QObject::connect(reply, &QNetworkReply::requestSent, &watchdog, progress);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &watchdog, progress);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &watchdog, progress);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &watchdog, progress);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &watchdog, bytesMoved);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &watchdog, bytesMoved);
     QObject::connect(&watchdog, &QTimer::timeout, reply, [&] {
         timedOut = true;
         reply->abort();
@@ -150,10 +158,11 @@ bool HttpClient::perform(const QString& method, const QUrl& url) {
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    QByteArray answer = reply->readAll();
+    const bool failed = timedOut || isTransportFailure(error) || !status.isValid();
+    QByteArray answer = failed ? QByteArray() : reply->readAll();
     delete reply;
 
-    if (timedOut || isTransportFailure(error) || !status.isValid()) {
+    if (failed) {
         lastSocketError_ =
             timedOut ? int(QNetworkReply::TimeoutError)
                      : (error == QNetworkReply::NoError ? int(QNetworkReply::UnknownNetworkError)
