@@ -8,17 +8,30 @@
 
 namespace qslsync {
 
+namespace {
+
+// A key's text; an empty or missing key keeps the default. Qt reads an unquoted comma as a
+// list separator, which would empty a value such as a path holding a comma: the pieces are
+// joined again.
+QString textOf(const QSettings& ini, const QString& key, const QString& fallback) {
+    const QVariant value = ini.value(key);
+    const QString text = value.typeId() == QMetaType::QStringList
+                             ? value.toStringList().join(QLatin1Char(','))
+                             : value.toString();
+    return text.trimmed().isEmpty() ? fallback : text.trimmed();
+}
+
+} // namespace
+
 ServiceSettings ServiceSettings::load(const QString& iniPath) {
     ServiceSettings result;
     QSettings ini(iniPath, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Services"));
-    result.lotw = ini.value(QStringLiteral("LoTW"), result.lotw).toString();
-    result.eqsl = ini.value(QStringLiteral("eQSL"), result.eqsl).toString();
-    result.clubLog = ini.value(QStringLiteral("ClubLog"), result.clubLog).toString();
-    result.clubLogApiKey =
-        ini.value(QStringLiteral("ClubLogApiKey"), result.clubLogApiKey).toString();
-    result.caCertificates =
-        ini.value(QStringLiteral("CACertificates"), result.caCertificates).toString();
+    result.lotw = textOf(ini, QStringLiteral("LoTW"), result.lotw);
+    result.eqsl = textOf(ini, QStringLiteral("eQSL"), result.eqsl);
+    result.clubLog = textOf(ini, QStringLiteral("ClubLog"), result.clubLog);
+    result.clubLogApiKey = textOf(ini, QStringLiteral("ClubLogApiKey"), result.clubLogApiKey);
+    result.caCertificates = textOf(ini, QStringLiteral("CACertificates"), result.caCertificates);
     return result;
 }
 
