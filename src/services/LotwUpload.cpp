@@ -110,7 +110,7 @@ void RunLotwUpload(WorkflowContext& context) {
     ui.setProgress(0);
     ui.setResult(ResultLabel::LotwUpload, QString());
 
-    const std::unique_ptr<QsoResult> unsent =
+    std::unique_ptr<QsoResult> unsent =
         context.database.SelectUnsentQsos(context.config.LogFileName);
     const int rowCount = unsent->rowCount();
     if (rowCount == 0) {
@@ -120,6 +120,8 @@ void RunLotwUpload(WorkflowContext& context) {
 
     const AdifExport exported = ExportUnsentQsos(*unsent, rowCount, context.config,
                                                  [&ui](int percent) { ui.setProgress(percent); });
+    // Closed before the slow steps, so the host logger can write to its log meanwhile.
+    unsent.reset();
     const QString signedPath = SignedFilePath(exported.path);
     const QByteArray signedBytes =
         signWithTrustedQsl(ui.lotwUploadInputs(), exported.path, signedPath);
