@@ -29,7 +29,8 @@ struct FileText {
     QString lineEnd;
 };
 
-FileText readLines(const QString& path) {
+// The file's lines; empty for a missing file. failure gets the reason when it cannot be read.
+FileText readLines(const QString& path, QString& failure) {
     FileText text;
 #ifdef Q_OS_WIN
     text.lineEnd = QStringLiteral("\r\n");
@@ -39,10 +40,10 @@ FileText readLines(const QString& path) {
     QFile file(path);
     if (!file.exists())
         return text;
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("The settings file %1 cannot be read: %2. Check its access "
-                                   "rights.")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        failure = file.errorString();
+        return text;
+    }
     const QString content = QString::fromUtf8(file.readAll());
     if (content.contains(QLatin1String("\r\n")))
         text.lineEnd = QStringLiteral("\r\n");
@@ -60,7 +61,13 @@ FileText readLines(const QString& path) {
 IniEntries ReadIniSection(const QString& path, const QString& section) {
     IniEntries entries;
     bool inSection = false;
-    for (const QString& line : readLines(path).lines) {
+    QString failure;
+    const FileText text = readLines(path, failure);
+    if (!failure.isEmpty())
+        throw Error(QStringLiteral("The settings file %1 cannot be read: %2. Check its access "
+                                   "rights.")
+                        .arg(QDir::toNativeSeparators(path), failure));
+    for (const QString& line : text.lines) {
         if (const auto name = sectionOf(line)) {
             inSection = sameName(*name, section);
             continue;
@@ -81,7 +88,8 @@ std::optional<QString> IniValue(const IniEntries& entries, const QString& key) {
 }
 
 void WriteIniSection(const QString& path, const QString& section, const IniEntries& entries) {
-    const FileText original = readLines(path);
+    QString failure;
+    const FileText original = readLines(path, failure);
     QStringList sectionLines{QLatin1Char('[') + section + QLatin1Char(']')};
     for (const auto& [name, value] : entries)
         sectionLines << name + QLatin1Char('=') + value;
@@ -114,11 +122,15 @@ void WriteIniSection(const QString& path, const QString& section, const IniEntri
 
     QSaveFile file(path);
     const QByteArray bytes = (lines.join(original.lineEnd) + original.lineEnd).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // A file that cannot be read is not replaced: its other sections would be lost.
+    if (failure.isEmpty() &&
+        (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()))
+        failure = file.errorString();
+    if (!failure.isEmpty())
         throw Error(QStringLiteral("The settings file %1 cannot be written: %2. The window's "
                                    "settings of this run are not kept; check that the folder "
                                    "can be written.")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+                        .arg(QDir::toNativeSeparators(path), failure));
 }
 
 } // namespace qslsync

@@ -1,0 +1,754 @@
+#include "MemoryCredentialStore.h"
+#include "TestProfile.h"
+#include "app/AppStyle.h"
+#include "app/ErrorBox.h"
+#include "app/ServiceBadge.h"
+#include "app/TfrmClublog.h"
+#include "app/TfrmMain.h"
+#include "hostlog/AppPaths.h"
+#include "hostlog/Error.h"
+#include "hostlog/HostWindows.h"
+#include "services/WorkflowContext.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+#include <memory>
+
+using namespace qslsync;
+
+namespace {
+
+// The host logger's QSO entry window as the tests want it: absent, or showing a log selector
+// whose text is read through the same 20-character buffer as the real one.
+class HostWindowsStandIn : public HostWindows {
+public:
+    std::optional<QString> selector;
+    std::optional<QString> logSelectorText() override {
+        if (!selector)
+            return std::nullopt;
+        return selector->left(19);
+    }
+    bool clickLogSelector() override { return false; }
+};
+
+struct Shown {
+    MessageIcon icon;
+    QString text;
+};
+
+// Runs a statement on the profile's log database through a connection of the test's own.
+void execOnLog(const QString& databaseFile, const QString& statement) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "test-side");
+        db.setDatabaseName(databaseFile);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY2(query.exec(statement), qPrintable(statement));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("test-side"));
+}
+
+// The lines of one section of an ini text, without the header.
+QStringList sectionLines(const QString& text, const QString& section) {
+    QStringList lines;
+    bool inside = false;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1Char('['))) {
+            inside = line == QLatin1Char('[') + section + QLatin1Char(']');
+            continue;
+        }
+        if (inside)
+            lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstRunShowsInitialState();
+    void creationErrorIsShownAndWindowOpens();
+    void buttonFollowsTab();
+    void intervalAndPasswordToggles();
+    void stateRoundTrip();
+    void storedPosition_data();
+    void storedPosition();
+    void unreadableValuesAreSkipped();
+    void unwritableStateFileIsReported();
+    void passwordMovesIntoStore();
+    void passwordWithoutStoreLivesForTheRun();
+    void timerAdoption_data();
+    void timerAdoption();
+    void timerErrorShownOnce();
+    void noAdoptionDuringRun();
+    void workflowErrorIsShownAndWindowStaysUsable();
+    void loginPages_data();
+    void loginPages();
+    void malformedServiceAddressIsReported();
+    void clubLogInfoWindow();
+    void screenshots();
+
+private:
+    std::unique_ptr<TfrmMain> openWindow();
+    QString iniFile() const { return profile_->programFolder() + QStringLiteral("lotw.ini"); }
+    void writeIni(const QByteArray& text);
+    QString iniText() const;
+    void clickTab(TfrmMain& window, int index);
+    QStringList errors() const;
+
+    std::unique_ptr<TestProfile> profile_;
+    HostConfig config_;
+    MemoryCredentialStore store_;
+    HostWindowsStandIn hostWindows_;
+    QList<Shown> shown_;
+    QList<QUrl> opened_;
+};
+
+void TestMainWindow::initTestCase() {
+    QVERIFY2(ApplyCyanNight(*qApp), "the Cyan Night style sheet is missing from the resources");
+}
+
+void TestMainWindow::init() {
+    profile_ = std::make_unique<TestProfile>(10, QStringLiteral("/opt/tqsl/bin/tqsl"));
+    config_ = HostConfig();
+    store_ = MemoryCredentialStore();
+    hostWindows_.selector.reset();
+    shown_.clear();
+    opened_.clear();
+    CredentialStore::setCurrent(&store_);
+    HostWindows::setSystem(&hostWindows_);
+    SetMessageBoxPresenter([this](MessageIcon icon, const QString& text) {
+        shown_.append({icon, text});
+    });
+    TfrmMain::setUrlOpener([this](const QUrl& url) { opened_.append(url); });
+}
+
+void TestMainWindow::cleanup() {
+    TfrmMain::setWorkflowRunner({});
+    TfrmMain::setUrlOpener({});
+    TfrmMain::setFileChooser({});
+    SetMessageBoxPresenter({});
+    HostWindows::setSystem(nullptr);
+    CredentialStore::setCurrent(nullptr);
+    profile_.reset();
+}
+
+std::unique_ptr<TfrmMain> TestMainWindow::openWindow() {
+    auto window = std::make_unique<TfrmMain>(config_);
+    window->show();
+    return window;
+}
+
+void TestMainWindow::writeIni(const QByteArray& text) {
+    QFile file(iniFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QString TestMainWindow::iniText() const {
+    QFile file(iniFile());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void TestMainWindow::clickTab(TfrmMain& window, int index) {
+    QTabBar* bar = window.RzPageControl1->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+QStringList TestMainWindow::errors() const {
+    QStringList texts;
+    for (const Shown& box : shown_)
+        if (box.icon == MessageIcon::Error)
+            texts << box.text;
+    return texts;
+}
+
+void TestMainWindow::firstRunShowsInitialState() {
+    auto window = openWindow();
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(QLatin1Char('\n'))));
+
+    // The window itself.
+    QCOMPARE(window->objectName(), QStringLiteral("frmMain"));
+    QCOMPARE(window->size(), QSize(457, 335));
+    QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(window->font().families().value(0), QStringLiteral("Tahoma"));
+    QCOMPARE(window->font().pointSize(), 8);
+    QVERIFY(window->Timer->isActive());
+    QCOMPARE(window->Timer->interval(), 1000);
+    QCOMPARE(window->StatusText->text(), QStringLiteral("QSL Sync " QSLSYNC_VERSION));
+
+    // What creation filled in from the host logger's profile.
+    QCOMPARE(window->windowTitle(), QStringLiteral("Main"));
+    QCOMPARE(config_.LogFileName, QStringLiteral("Log_Main"));
+    QCOMPARE(window->edTrustedQSLPatch->text(), QStringLiteral("/opt/tqsl/bin/tqsl"));
+    QCOMPARE(window->edLocation->count(), 2);
+    QCOMPARE(window->edLocation->itemText(0), QStringLiteral("Home"));
+    QCOMPARE(window->edLocation->itemText(1), QStringLiteral("Portable"));
+    QCOMPARE(window->DateTimePickerLoTW->date(), QDate(2025, 1, 1));
+    QCOMPARE(window->DateTimePickereQSL->date(), QDate(2025, 1, 1));
+
+    // The initial state of the controls.
+    QCOMPARE(window->RzPageControl1->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
+    QCOMPARE(window->RzPageControl1->tabText(0), QStringLiteral("LoTW Upload"));
+    QCOMPARE(window->RzPageControl1->tabText(3), QStringLiteral("Clublog settings"));
+    QCOMPARE(window->btnAction->text(), QStringLiteral("Upload report"));
+    QVERIFY(window->btnAction->isEnabled());
+    QCOMPARE(window->edLocation->currentText(), QStringLiteral("edLocation"));
+    QCOMPARE(window->cmbCNTY->currentText(), QStringLiteral("cmbCNTY"));
+    QCOMPARE(window->cmbCNTY->count(), 4);
+    for (QCheckBox* box : {window->cbKeep, window->cbClublog, window->cbCNTY, window->cbUpdateIOTA,
+                           window->cbUpdateloc, window->cbUpdatestate, window->cbLoadfromDate,
+                           window->cbInterval, window->CheckBox1})
+        QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+    for (QLineEdit* edit : {window->clublogemail, window->callsign, window->password})
+        QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
+    QCOMPARE(window->password->echoMode(), QLineEdit::Password);
+    QCOMPARE(window->ProgressBar->value(), 0);
+    QCOMPARE(window->DateTimePicker1->date(), QDate(2023, 1, 26));
+    QVERIFY(!window->DateTimePicker1->isVisibleTo(window->TabSheet2));
+    QVERIFY(!window->DateTimePicker3->isVisibleTo(window->TabSheet3));
+}
+
+void TestMainWindow::creationErrorIsShownAndWindowOpens() {
+    // Without InstallPath the database cannot be found: the error box says so, and what was
+    // loaded before that step is in the window.
+    {
+        QSettings registry(profile_->profile().registryFile, QSettings::IniFormat);
+        registry.remove(QStringLiteral("Morvex_Log3/InstallPath"));
+    }
+    auto window = openWindow();
+    QCOMPARE(errors().size(), 1);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->edTrustedQSLPatch->text(), QStringLiteral("/opt/tqsl/bin/tqsl"));
+    QCOMPARE(window->edLocation->count(), 2);
+    QVERIFY(config_.LogFileName.isEmpty());
+    QCOMPARE(window->StatusText->text(), QStringLiteral("QSL Sync " QSLSYNC_VERSION));
+}
+
+void TestMainWindow::buttonFollowsTab() {
+    writeIni("[TfrmMain]\nRzPageControl1.ActivePage=TabSheet4\n");
+    {
+        auto window = openWindow();
+        QCOMPARE(window->RzPageControl1->currentIndex(), 3);
+        QVERIFY(!window->btnAction->isEnabled());
+        QCOMPARE(window->btnAction->text(), QStringLiteral("Action"));
+        QVERIFY(!window->ProgressBar->isEnabled());
+        window->close();
+    }
+
+    writeIni("");
+    auto window = openWindow();
+    window->setProgress(40);
+    clickTab(*window, 3);
+    QCOMPARE(window->btnAction->text(), QStringLiteral("Upload report"));
+    QVERIFY(!window->btnAction->isEnabled());
+    QVERIFY(!window->ProgressBar->isEnabled());
+    QCOMPARE(window->ProgressBar->value(), 0);
+
+    window->setProgress(55);
+    clickTab(*window, 2);
+    QCOMPARE(window->btnAction->text(), QStringLiteral("Download report"));
+    QVERIFY(window->btnAction->isEnabled());
+    QVERIFY(window->ProgressBar->isEnabled());
+    QCOMPARE(window->ProgressBar->value(), 0);
+
+    clickTab(*window, 1);
+    QCOMPARE(window->btnAction->text(), QStringLiteral("Download report"));
+    clickTab(*window, 0);
+    QCOMPARE(window->btnAction->text(), QStringLiteral("Upload report"));
+}
+
+void TestMainWindow::intervalAndPasswordToggles() {
+    auto window = openWindow();
+    window->cbLoadfromDate->click();
+    for (QWidget* shown : std::initializer_list<QWidget*>{window->Label5, window->DateTimePicker1,
+                                                          window->Label6, window->DateTimePicker2})
+        QVERIFY2(shown->isVisibleTo(window->TabSheet2), qPrintable(shown->objectName()));
+    for (QWidget* hidden : std::initializer_list<QWidget*>{window->Label7, window->DateTimePicker3,
+                                                           window->Label8, window->DateTimePicker4})
+        QVERIFY2(!hidden->isVisibleTo(window->TabSheet3), qPrintable(hidden->objectName()));
+    window->cbLoadfromDate->click();
+    QVERIFY(!window->DateTimePicker2->isVisibleTo(window->TabSheet2));
+
+    window->cbInterval->click();
+    QVERIFY(window->DateTimePicker4->isVisibleTo(window->TabSheet3));
+    QCOMPARE(window->downloadInputs(SinceDate::Eqsl).interval, true);
+
+    window->CheckBox1->click();
+    QCOMPARE(window->password->echoMode(), QLineEdit::Normal);
+    window->CheckBox1->click();
+    QCOMPARE(window->password->echoMode(), QLineEdit::Password);
+}
+
+void TestMainWindow::stateRoundTrip() {
+    // Other sections, [Services] above all, are left exactly as they are.
+    writeIni("; kept\n[Services]\nLoTW=https://lotw.example.org:8443\n\n[TfrmClublog]\nLeft=5\n");
+    const QString location = QStringLiteral("Home, QTH = Ölberg");
+    {
+        auto window = openWindow();
+        window->edLocation->setEditText(location);
+        window->RzPageControl1->setCurrentIndex(2);
+        window->callsign->setText(QStringLiteral("N0CALL/P"));
+        window->cbClublog->setChecked(true);
+        window->cbKeep->setChecked(true);
+        window->clublogemail->setText(QStringLiteral(" op@example.org "));
+        window->password->setText(QStringLiteral("pw;with=odd\\chars"));
+        window->cbCNTY->setChecked(true);
+        window->cbUpdateIOTA->setChecked(false);
+        window->cbUpdateloc->setChecked(true);
+        window->cbUpdatestate->setChecked(true);
+        window->cmbCNTY->setEditText(QStringLiteral("State3"));
+        window->close();
+    }
+
+    const QString text = iniText();
+    QVERIFY(text.startsWith(QStringLiteral(
+        "; kept\n[Services]\nLoTW=https://lotw.example.org:8443\n\n[TfrmClublog]\nLeft=5\n")));
+    QVERIFY(!text.contains(QStringLiteral("pw;with")));
+    QVERIFY(!text.contains(QStringLiteral("password"), Qt::CaseInsensitive));
+    const QStringList lines = sectionLines(text, QStringLiteral("TfrmMain"));
+    QCOMPARE(lines.size(), 14);
+    QVERIFY(lines[0].startsWith(QStringLiteral("Left=")));
+    QVERIFY(lines[1].startsWith(QStringLiteral("Top=")));
+    QVERIFY(lines[2].startsWith(QStringLiteral("PixelsPerInch=")));
+    const QStringList entries = lines.mid(3);
+    const QStringList expected = {
+        QStringLiteral("edLocation.Text=Home, QTH = Ölberg"),
+        QStringLiteral("RzPageControl1.ActivePage=TabSheet3"),
+        QStringLiteral("callsign.Text=N0CALL/P"),
+        QStringLiteral("cbClublog.Checked=True"),
+        QStringLiteral("cbKeep.Checked=True"),
+        QStringLiteral("clublogemail.Text= op@example.org "),
+        QStringLiteral("cbCNTY.Checked=True"),
+        QStringLiteral("cbUpdateIOTA.Checked=False"),
+        QStringLiteral("cbUpdateloc.Checked=True"),
+        QStringLiteral("cbUpdatestate.Checked=True"),
+        QStringLiteral("cmbCNTY.Text=State3"),
+    };
+    QCOMPARE(entries, expected);
+    QCOMPARE(store_.secrets.value(QStringLiteral("Club Log password")),
+             QStringLiteral("pw;with=odd\\chars"));
+
+    auto window = openWindow();
+    QCOMPARE(window->edLocation->currentText(), location);
+    QCOMPARE(window->RzPageControl1->currentIndex(), 2);
+    QCOMPARE(window->btnAction->text(), QStringLiteral("Download report"));
+    QCOMPARE(window->callsign->text(), QStringLiteral("N0CALL/P"));
+    QVERIFY(window->cbClublog->isChecked());
+    QVERIFY(window->cbKeep->isChecked());
+    QCOMPARE(window->clublogemail->text(), QStringLiteral(" op@example.org "));
+    QCOMPARE(window->password->text(), QStringLiteral("pw;with=odd\\chars"));
+    QVERIFY(window->cbCNTY->isChecked());
+    QVERIFY(!window->cbUpdateIOTA->isChecked());
+    QVERIFY(window->cbUpdateloc->isChecked());
+    QVERIFY(window->cbUpdatestate->isChecked());
+    QCOMPARE(window->cmbCNTY->currentText(), QStringLiteral("State3"));
+}
+
+void TestMainWindow::storedPosition_data() {
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<int>("dpiOffset");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("same dots per inch") << QStringLiteral("321") << 0 << true;
+    QTest::newRow("other dots per inch") << QStringLiteral("321") << 48 << false;
+    QTest::newRow("unreadable corner") << QStringLiteral("3x1") << 0 << false;
+}
+
+void TestMainWindow::storedPosition() {
+    QFETCH(QString, left);
+    QFETCH(int, dpiOffset);
+    QFETCH(bool, applied);
+    const int screenDpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+    writeIni(QStringLiteral("[TfrmMain]\nLeft=%1\nTop=123\nPixelsPerInch=%2\n")
+                 .arg(left)
+                 .arg(screenDpi + dpiOffset)
+                 .toUtf8());
+    auto window = openWindow();
+    QCOMPARE(window->pos() == QPoint(321, 123), applied);
+    QCOMPARE(window->size(), QSize(457, 335));
+    QVERIFY(errors().isEmpty());
+}
+
+void TestMainWindow::unreadableValuesAreSkipped() {
+    writeIni("[TfrmMain]\ncbKeep.Checked=maybe\nRzPageControl1.ActivePage=TabSheet9\n"
+             "cbClublog.Checked=True\ncallsign.Text=DL1ABC\n");
+    auto window = openWindow();
+    QVERIFY(!window->cbKeep->isChecked());
+    QCOMPARE(window->RzPageControl1->currentIndex(), 0);
+    QVERIFY(window->cbClublog->isChecked());
+    QCOMPARE(window->callsign->text(), QStringLiteral("DL1ABC"));
+    QVERIFY(errors().isEmpty());
+}
+
+void TestMainWindow::unwritableStateFileIsReported() {
+    // A folder where the file should be: it can be neither read nor written. Both are reported,
+    // and the window still opens and closes.
+    QVERIFY(QDir().mkpath(iniFile()));
+    auto window = openWindow();
+    QVERIFY(window->isVisible());
+    QCOMPARE(errors().size(), 1);
+    QVERIFY2(errors()[0].contains(QStringLiteral("cannot be read")), qPrintable(errors()[0]));
+    QVERIFY(window->close());
+    QVERIFY(!window->isVisible());
+    QCOMPARE(errors().size(), 2);
+    QVERIFY2(errors()[1].contains(QStringLiteral("lotw.ini")) &&
+                 errors()[1].contains(QStringLiteral("cannot be written")),
+             qPrintable(errors()[1]));
+}
+
+void TestMainWindow::passwordMovesIntoStore() {
+    writeIni("[Services]\nClubLog=https://clublog.example.org\n\n"
+             "[TfrmMain]\ncallsign.Text=DL1ABC\npassword.Text=s3cr&t pass\ncbKeep.Checked=True\n");
+    {
+        auto window = openWindow();
+        QCOMPARE(window->password->text(), QStringLiteral("s3cr&t pass"));
+        QCOMPARE(store_.secrets.value(QStringLiteral("Club Log password")),
+                 QStringLiteral("s3cr&t pass"));
+        // Out of the file at once, the other entries kept.
+        QVERIFY(!iniText().contains(QStringLiteral("s3cr&t")));
+        QCOMPARE(sectionLines(iniText(), QStringLiteral("TfrmMain")),
+                 QStringList({QStringLiteral("callsign.Text=DL1ABC"),
+                              QStringLiteral("cbKeep.Checked=True")}));
+        QVERIFY(window->StatusBar->currentMessage().isEmpty());
+        window->password->setText(QStringLiteral("changed"));
+        window->close();
+    }
+    QVERIFY(!iniText().contains(QStringLiteral("changed")));
+    QVERIFY(!iniText().contains(QStringLiteral("password"), Qt::CaseInsensitive));
+    QVERIFY(
+        iniText().startsWith(QStringLiteral("[Services]\nClubLog=https://clublog.example.org\n")));
+    QCOMPARE(store_.secrets.value(QStringLiteral("Club Log password")), QStringLiteral("changed"));
+
+    auto window = openWindow();
+    QCOMPARE(window->password->text(), QStringLiteral("changed"));
+    // A cleared password leaves nothing behind in the store.
+    window->password->clear();
+    window->close();
+    QVERIFY(!store_.secrets.contains(QStringLiteral("Club Log password")));
+}
+
+void TestMainWindow::passwordWithoutStoreLivesForTheRun() {
+    store_.available = false;
+    writeIni("[TfrmMain]\npassword.Text=old-secret\n");
+    {
+        auto window = openWindow();
+        QCOMPARE(window->password->text(), QStringLiteral("old-secret"));
+        QVERIFY(window->StatusBar->currentMessage().contains(QStringLiteral("not be remembered")));
+        QVERIFY(!window->password->toolTip().isEmpty());
+        QVERIFY(shown_.isEmpty());
+        window->close();
+    }
+    QVERIFY(!iniText().contains(QStringLiteral("old-secret")));
+
+    // Told when a password is typed, once.
+    auto window = openWindow();
+    QVERIFY(window->password->text().isEmpty());
+    QVERIFY(window->StatusBar->currentMessage().isEmpty());
+    QTest::keyClicks(window->password, QStringLiteral("typed"));
+    QVERIFY(window->StatusBar->currentMessage().contains(QStringLiteral("not be remembered")));
+    window->StatusBar->clearMessage();
+    QTest::keyClicks(window->password, QStringLiteral("more"));
+    QVERIFY(window->StatusBar->currentMessage().isEmpty());
+    window->close();
+    QVERIFY(!iniText().contains(QStringLiteral("typed")));
+}
+
+void TestMainWindow::timerAdoption_data() {
+    QTest::addColumn<bool>("hostWindow");
+    QTest::addColumn<QString>("selector");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("logSet");
+
+    QTest::newRow("no host window") << false << QString() << "Main"
+                                    << "Log_Main"
+                                    << "Home";
+    QTest::newRow("same log") << true << "Main"
+                              << "Main"
+                              << "Log_Main"
+                              << "Home";
+    QTest::newRow("another log") << true << "Portable"
+                                 << "Portable"
+                                 << "Log_Portable"
+                                 << "Home";
+    // Aconfig texts are taken as stored when a log is adopted later.
+    QTest::newRow("blanks kept") << true << "Contest"
+                                 << "Contest"
+                                 << " Log_Contest "
+                                 << "  Contest  ";
+    QTest::newRow("other letter case") << true << "MAIN"
+                                       << "MAIN"
+                                       << "Log_Main"
+                                       << "Home";
+    QTest::newRow("25 characters cut to 19") << true << "ABCDEFGHIJKLMNOPQRSTUVWXY"
+                                             << "ABCDEFGHIJKLMNOPQRS"
+                                             << ""
+                                             << "";
+    QTest::newRow("empty selector") << true << ""
+                                    << ""
+                                    << ""
+                                    << "";
+}
+
+void TestMainWindow::timerAdoption() {
+    QFETCH(bool, hostWindow);
+    QFETCH(QString, selector);
+    QFETCH(QString, name);
+    QFETCH(QString, table);
+    QFETCH(QString, logSet);
+    execOnLog(profile_->profile().databaseFile,
+              QStringLiteral("UPDATE Aconfig SET LogFileName = ' Log_Contest ', "
+                             "LogSet = '  Contest  ' WHERE LogName = 'Contest'"));
+    auto window = openWindow();
+    QCOMPARE(config_.LogName, QStringLiteral("Main"));
+
+    if (hostWindow)
+        hostWindows_.selector = selector;
+    window->TimerTimer();
+    QCOMPARE(config_.LogName, name);
+    QCOMPARE(window->windowTitle(), name);
+    QCOMPARE(config_.LogFileName, table);
+    QCOMPARE(config_.LogSet, logSet);
+    QVERIFY(errors().isEmpty());
+
+    // The next tick sees the same text and changes nothing.
+    config_.LogFileName = QStringLiteral("unchanged");
+    window->TimerTimer();
+    QCOMPARE(config_.LogFileName, QStringLiteral("unchanged"));
+}
+
+void TestMainWindow::timerErrorShownOnce() {
+    auto window = openWindow();
+    execOnLog(profile_->profile().databaseFile, QStringLiteral("DROP TABLE Aconfig"));
+    hostWindows_.selector = QStringLiteral("Portable");
+    window->TimerTimer();
+    window->TimerTimer();
+    QCOMPARE(errors().size(), 1);
+    QCOMPARE(config_.LogName, QStringLiteral("Portable"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Portable"));
+    QCOMPARE(config_.LogFileName, QStringLiteral("Log_Main"));
+}
+
+void TestMainWindow::noAdoptionDuringRun() {
+    auto window = openWindow();
+    clickTab(*window, 1);
+    int runs = 0;
+    TfrmMain::setWorkflowRunner([&](TfrmMain::Tab tab, WorkflowContext& context) {
+        ++runs;
+        QCOMPARE(tab, TfrmMain::LotwDownloadTab);
+        QCOMPARE(&context.config, &config_);
+        QCOMPARE(&context.ui, static_cast<WorkflowUi*>(window.get()));
+        // The host logger switches logs in the middle of the run; the real timer ticks too.
+        hostWindows_.selector = QStringLiteral("Portable");
+        window->TimerTimer();
+        QTest::qWait(1300);
+        QCOMPARE(config_.LogName, QStringLiteral("Main"));
+        QCOMPARE(config_.LogFileName, QStringLiteral("Log_Main"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Main"));
+        // A second press while the run is under way is ignored.
+        QTest::mouseClick(window->btnAction, Qt::LeftButton);
+    });
+    QTest::mouseClick(window->btnAction, Qt::LeftButton);
+    QCOMPARE(runs, 1);
+    QVERIFY(!window->workflowRunning());
+    // Adopted right after the run, without waiting for the next tick.
+    QCOMPARE(config_.LogName, QStringLiteral("Portable"));
+    QCOMPARE(config_.LogFileName, QStringLiteral("Log_Portable"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Portable"));
+}
+
+void TestMainWindow::workflowErrorIsShownAndWindowStaysUsable() {
+    auto window = openWindow();
+    int runs = 0;
+    TfrmMain::setWorkflowRunner([&](TfrmMain::Tab, WorkflowContext&) {
+        ++runs;
+        throw Error(QStringLiteral("The report cannot be read."));
+    });
+    QTest::mouseClick(window->btnAction, Qt::LeftButton);
+    QCOMPARE(errors(), QStringList{QStringLiteral("The report cannot be read.")});
+    QTest::mouseClick(window->btnAction, Qt::LeftButton);
+    QCOMPARE(runs, 2);
+
+    // The "Upload ADIF" button asks for the file and is one run like the others.
+    int asked = 0;
+    bool askedDuringRun = false;
+    QWidget* askedFor = nullptr;
+    TfrmMain::setFileChooser([&](QWidget* parent) -> QString {
+        ++asked;
+        askedFor = parent;
+        askedDuringRun = window->workflowRunning();
+        throw std::runtime_error("no file");
+    });
+    clickTab(*window, 3);
+    QTest::mouseClick(window->btnADIF, Qt::LeftButton);
+    QCOMPARE(asked, 1);
+    QCOMPARE(askedFor, static_cast<QWidget*>(window.get()));
+    QVERIFY(askedDuringRun);
+    QCOMPARE(errors().size(), 3);
+    QCOMPARE(errors()[2], QStringLiteral("no file"));
+    QVERIFY(!window->workflowRunning());
+}
+
+void TestMainWindow::loginPages_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("secret");
+    QTest::newRow("plain") << "n0call"
+                           << "demo-pass";
+    QTest::newRow("ampersand, blank and plus") << "n0 call&x=1"
+                                               << "p&w d+%20#frag";
+    QTest::newRow("empty credentials") << ""
+                                       << "";
+}
+
+void TestMainWindow::loginPages() {
+    QFETCH(QString, user);
+    QFETCH(QString, secret);
+    auto window = openWindow();
+    config_.ELotWUserName = user;
+    config_.ELotWPassword = secret;
+    config_.EQSLUserName = user + QStringLiteral("/e");
+    config_.EQSLPassword = secret + QStringLiteral("!");
+
+    QTest::mouseClick(window->Image1, Qt::LeftButton);
+    QTest::mouseClick(window->Image3, Qt::LeftButton);
+    QTest::mouseClick(window->Image4, Qt::LeftButton);
+    QVERIFY(errors().isEmpty());
+    QCOMPARE(opened_.size(), 3);
+
+    struct Expected {
+        QString host, path, userKey, user, passwordKey, password;
+    };
+    const Expected lotw{QStringLiteral("lotw.arrl.org"), QStringLiteral("/lotwuser/default"),
+                        QStringLiteral("login"),         user,
+                        QStringLiteral("password"),      secret};
+    const Expected eqsl{
+        QStringLiteral("www.eqsl.cc"),     QStringLiteral("/qslcard/LoginFinish.cfm"),
+        QStringLiteral("Callsign"),        user + QStringLiteral("/e"),
+        QStringLiteral("EnteredPassword"), secret + QStringLiteral("!")};
+    const Expected pages[] = {lotw, lotw, eqsl};
+    for (int i = 0; i < 3; ++i) {
+        // Parsed again from the text the browser gets.
+        const QUrl url(QString::fromLatin1(opened_[i].toEncoded()), QUrl::StrictMode);
+        QVERIFY2(url.isValid(), opened_[i].toEncoded().constData());
+        QCOMPARE(url.scheme(), QStringLiteral("https"));
+        QCOMPARE(url.host(), pages[i].host);
+        QCOMPARE(url.path(), pages[i].path);
+        QVERIFY(!url.hasFragment());
+        const QUrlQuery query(url.query(QUrl::FullyEncoded));
+        const auto items = query.queryItems(QUrl::FullyDecoded);
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0].first, pages[i].userKey);
+        QCOMPARE(items[0].second, pages[i].user);
+        QCOMPARE(items[1].first, pages[i].passwordKey);
+        QCOMPARE(items[1].second, pages[i].password);
+        // A server that reads "+" as a blank still gets the values as typed.
+        QVERIFY(!url.query(QUrl::FullyEncoded).contains(QLatin1Char('+')));
+        QVERIFY(!url.query(QUrl::FullyEncoded).contains(QLatin1Char(' ')));
+    }
+}
+
+void TestMainWindow::malformedServiceAddressIsReported() {
+    writeIni("[Services]\neQSL=http://www.eqsl.cc\n");
+    auto window = openWindow();
+    QTest::mouseClick(window->Image4, Qt::LeftButton);
+    QVERIFY(opened_.isEmpty());
+    QCOMPARE(errors().size(), 1);
+    QVERIFY2(errors()[0].contains(QStringLiteral("eQSL")), qPrintable(errors()[0]));
+}
+
+void TestMainWindow::clubLogInfoWindow() {
+    writeIni("[TfrmClublog]\nLeft=40\nTop=60\nPixelsPerInch=" +
+             QByteArray::number(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch())) +
+             "\n");
+    {
+        auto window = openWindow();
+        window->openClubLogInfo();
+        auto* info = qApp->findChild<TfrmClublog*>();
+        if (!info)
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* candidate = qobject_cast<TfrmClublog*>(top))
+                    info = candidate;
+        QVERIFY(info);
+        QVERIFY(info->isVisible());
+        QCOMPARE(info->windowTitle(), QStringLiteral("Clublog info"));
+        QCOMPARE(info->size(), QSize(370, 110));
+        QVERIFY(info->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(info->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QCOMPARE(info->pos(), QPoint(40, 60));
+        QCOMPARE(info->mClublog->font().pointSize(), 10);
+        QCOMPARE(info->mClublog->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(info->mClublog->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(!(info->mClublog->focusPolicy() & Qt::TabFocus));
+
+        window->addClubLogInfoLine(QStringLiteral("Error first\r\nsecond"));
+        window->addClubLogInfoLine(QStringLiteral("third"));
+        QCOMPARE(info->mClublog->toPlainText(), QStringLiteral("Error first\nsecond\nthird"));
+        window->closeClubLogInfo();
+        QVERIFY(!info->isVisible());
+        window->openClubLogInfo();
+        QVERIFY(info->mClublog->toPlainText().isEmpty());
+        info->move(70, 90);
+        window->close();
+    }
+    // The info window keeps its own position beside the main window's.
+    const QStringList lines = sectionLines(iniText(), QStringLiteral("TfrmClublog"));
+    QCOMPARE(lines.mid(0, 2), QStringList({QStringLiteral("Left=70"), QStringLiteral("Top=90")}));
+    QVERIFY(!sectionLines(iniText(), QStringLiteral("TfrmMain")).isEmpty());
+}
+
+void TestMainWindow::screenshots() {
+    auto window = openWindow();
+    window->lbLoTW->setText(QStringLiteral("Uploaded: 12 QSO"));
+    window->cbLoadfromDate->setChecked(true);
+    window->cbInterval->setChecked(true);
+    window->setProgress(42);
+    const QString folder = QDir::currentPath();
+    for (int tab = 0; tab < 4; ++tab) {
+        window->RzPageControl1->setCurrentIndex(tab);
+        window->setProgress(42);
+        const QImage shot = window->grab().toImage();
+        QCOMPARE(shot.size(), window->size() * window->devicePixelRatio());
+        // The badge is drawn: its middle is not the window's ground colour.
+        const QWidget* badge = window->RzPageControl1->currentWidget()->findChild<QLabel*>(
+            QStringList{"Image1", "Image3", "Image4", "Image2"}[tab]);
+        QVERIFY(badge);
+        const QPoint middle = badge->mapTo(window.get(), badge->rect().center());
+        QVERIFY(shot.pixelColor(middle * window->devicePixelRatio()) !=
+                shot.pixelColor(QPoint(2, shot.height() / 2)));
+        const QString file = folder + QStringLiteral("/main-window-tab%1.png").arg(tab + 1);
+        QVERIFY2(shot.save(file), qPrintable(file));
+        if (tab == 0 && qEnvironmentVariableIsSet("QSLSYNC_UPDATE_DOCS"))
+            QVERIFY(shot.save(qEnvironmentVariable("QSLSYNC_SOURCE_DIR") +
+                              QStringLiteral("/docs/main-window.png")));
+    }
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
