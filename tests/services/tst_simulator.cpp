@@ -1,0 +1,305 @@
+// The service simulator answers as the real services do; the workflow tests rely on it.
+#include "Simulator.h"
+#include "services/HttpClient.h"
+#include "services/Multipart.h"
+#include "services/ServiceSettings.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <memory>
+
+using namespace qslsync;
+
+namespace {
+
+QJsonObject confirmation(const char* call, const char* date, const char* rxQsl) {
+    return QJsonObject{{"CALL", call},           {"BAND", "20M"},
+                       {"MODE", "CW"},           {"QSO_DATE", date},
+                       {"TIME_ON", "120000"},    {"APP_LoTW_RXQSL", rxQsl},
+                       {"GRIDSQUARE", "FN42AB"}, {"STATE", "MA // Massachusetts"}};
+}
+
+QJsonObject inboxCard(const char* call, const char* date, const char* received) {
+    return QJsonObject{{"CALL", call},       {"QSO_DATE", date},       {"TIME_ON", "1815"},
+                       {"BAND", "20M"},      {"MODE", "FT8"},          {"RST_SENT", "-10"},
+                       {"QSL_SENT", "Y"},    {"QSL_SENT_VIA", "E"},    {"QSLMSG", "TNX QSO 73"},
+                       {"APP_EQSL_AG", "Y"}, {"GRIDSQUARE", "FN42ab"}, {"EQSL_QSLRDATE", received}};
+}
+
+QJsonObject config() {
+    return QJsonObject{
+        {"lotw",
+         QJsonObject{{"login", "n0call"},
+                     {"password", "lotw-pw"},
+                     {"confirmations",
+                      QJsonArray{confirmation("K1OLD", "20250105", "2025-01-10 08:00:00"),
+                                 confirmation("K1ABC", "20260301", "2026-03-01 18:40:11"),
+                                 confirmation("K1MID", "20250601", "2025-06-02 09:30:00")}}}},
+        {"eqsl", QJsonObject{{"username", "N0CALL"},
+                             {"password", "eqsl-pw"},
+                             {"inbox", QJsonArray{inboxCard("K1ABC", "20260301", "20260301"),
+                                                  inboxCard("K1OLD", "20250105", "20250110")}}}},
+        {"clublog", QJsonObject{{"email", "op@example.org"},
+                                {"password", "cl-pw"},
+                                {"callsign", "N0CALL"},
+                                {"apiKey", "test-key"}}}};
+}
+
+// The CALL values of a LoTW report, in order.
+QStringList calls(const QByteArray& report) {
+    QStringList found;
+    static const QRegularExpression call(QStringLiteral("<CALL:\\d+>(\\S+)"));
+    for (auto it = call.globalMatch(QString::fromUtf8(report)); it.hasNext();)
+        found.append(it.next().captured(1));
+    return found;
+}
+
+} // namespace
+
+class TestSimulator : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Simulator> simulator;
+
+    QByteArray get(const QString& pathAndQuery, int expectedStatus = 200) {
+        ServiceSettings settings;
+        settings.caCertificates = simulator->caFile();
+        HttpClient client(settings);
+        if (!client.perform(QStringLiteral("GET"), simulator->url(pathAndQuery)))
+            return "perform failed: " + client.lastErrorText().toUtf8();
+        if (client.statusCode() != expectedStatus)
+            return "status " + QByteArray::number(client.statusCode());
+        return client.body();
+    }
+
+    // Posts a multipart body; returns the status and the answer.
+    QPair<int, QByteArray> post(const QString& pathAndQuery, const QStringList& fields,
+                                bool lotwLayout) {
+        ServiceSettings settings;
+        settings.caCertificates = simulator->caFile();
+        HttpClient client(settings);
+        const QString boundary = MakeBoundary();
+        if (lotwLayout)
+            BuildLotwUploadBody(client.body(), boundary, "/logs/x.tq8", "\x1f\x8b signed");
+        else
+            BuildFormUploadBody(client.body(), boundary, fields, "/logs/x.adi", "<EOH>\r\n");
+        client.contentType = QStringLiteral("multipart/form-data; boundary=") + boundary;
+        if (!client.perform(QStringLiteral("POST"), simulator->url(pathAndQuery)))
+            return {-1, client.lastErrorText().toUtf8()};
+        return {client.statusCode(), client.body()};
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        simulator = std::make_unique<Simulator>(config());
+        QVERIFY2(simulator->isRunning(), qPrintable(simulator->errorText()));
+    }
+
+    void lotwReportFilters_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        const QString login = QStringLiteral("login=N0CALL&password=lotw-pw&qso_query=1");
+        QTest::newRow("all, newest first") << login << QStringList{"K1ABC", "K1MID", "K1OLD"};
+        QTest::newRow("qslsince date")
+            << login + "&qso_qslsince=2025-06-02" << QStringList{"K1ABC", "K1MID"};
+        QTest::newRow("qslsince time after a record")
+            << login + "&qso_qslsince=2025-06-02%2009:30:01" << QStringList{"K1ABC"};
+        QTest::newRow("QSO date range")
+            << login + "&qso_startdate=2025-01-05&qso_enddate=2025-06-01"
+            << QStringList{"K1MID", "K1OLD"};
+        QTest::newRow("without qso_query")
+            << QStringLiteral("login=n0call&password=lotw-pw") << QStringList{};
+    }
+
+    void lotwReportFilters() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        const QByteArray report = get(QStringLiteral("/lotwuser/lotwreport.adi?") + query);
+        QVERIFY2(report.startsWith("ARRL Logbook of the World Status Report\n"),
+                 report.constData());
+        QVERIFY(report.contains("\n<eoh>\n"));
+        QVERIFY(report.endsWith("<APP_LoTW_EOF>\n"));
+        QCOMPARE(calls(report), expected);
+        QVERIFY(report.contains(
+            QStringLiteral("<APP_LoTW_NUMREC:1>%1\n").arg(expected.size()).toUtf8()));
+        if (!expected.isEmpty())
+            QVERIFY(
+                report.contains("<APP_LoTW_LASTQSL:19>" +
+                                QByteArray(expected.first() == "K1ABC" ? "2026-03-01 18:40:11"
+                                                                       : "2025-06-02 09:30:00") +
+                                "\n"));
+    }
+
+    void lotwReportRecordLayout() {
+        const QByteArray report =
+            get("/lotwuser/lotwreport.adi?login=n0call&password=lotw-pw&qso_query=1&"
+                "qso_qslsince=2026-03-01&qso_qsldetail=yes");
+        QVERIFY2(report.contains("<CALL:5>K1ABC\n<BAND:3>20M\n<MODE:2>CW\n<QSO_DATE:8>20260301\n"
+                                 "<TIME_ON:6>120000\n"
+                                 "<APP_LoTW_QSO_TIMESTAMP:20>2026-03-01T12:00:00Z // QSO Date & "
+                                 "Time; ISO-8601\n<QSL_RCVD:1>Y\n<QSLRDATE:8>20260301\n"
+                                 "<APP_LoTW_RXQSL:19>2026-03-01 18:40:11 // QSL record "
+                                 "matched/modified at LoTW\n<GRIDSQUARE:6>FN42AB\n"
+                                 "<STATE:2>MA // Massachusetts\n<eor>\n\n<APP_LoTW_EOF>\n"),
+                 report.constData());
+        const QByteArray plain = get("/lotwuser/lotwreport.adi?login=n0call&password=lotw-pw&"
+                                     "qso_query=1&qso_qslsince=2026-03-01");
+        QVERIFY(!plain.contains("GRIDSQUARE"));
+        QVERIFY(!plain.contains("<STATE"));
+    }
+
+    void lotwWrongLogin() {
+        for (const char* query : {"login=n0call&password=LOTW-PW&qso_query=1",
+                                  "login=other&password=lotw-pw&qso_query=1", "qso_query=1"}) {
+            const QByteArray page = get(QStringLiteral("/lotwuser/lotwreport.adi?") + query);
+            QVERIFY2(page.contains("<I>Username/password incorrect</I>"), query);
+            QVERIFY(!page.contains("<eoh>"));
+        }
+    }
+
+    void lotwUpload_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("upload");
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QString>("message");
+        const QJsonObject accept;
+        QTest::newRow("accepted") << "/lotwuser/upload?login=n0call&password=lotw-pw" << accept
+                                  << "accepted"
+                                  << "File queued for processing";
+        QTest::newRow("TrustedQSL's path") << "/lotw/upload" << accept << "accepted"
+                                           << "File queued for processing";
+        QTest::newRow("wrong login")
+            << "/lotwuser/upload?login=n0call&password=x" << accept << "rejected"
+            << "Username/password incorrect";
+        QTest::newRow("rejected on demand")
+            << "/lotwuser/upload?login=n0call&password=lotw-pw"
+            << QJsonObject{{"verdict", "rejected"}, {"message", "Duplicate file"}} << "rejected"
+            << "Duplicate file";
+    }
+
+    void lotwUpload() {
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, upload);
+        QFETCH(QString, verdict);
+        QFETCH(QString, message);
+        QJsonObject lotw = config()["lotw"].toObject();
+        lotw.insert("upload", upload);
+        QVERIFY(simulator->configure({{"lotw", lotw}}));
+        const auto [status, page] = post(path, {}, true);
+        QCOMPARE(status, 200);
+        QVERIFY(page.contains("Logbook File Upload"));
+        QVERIFY2(page.contains(("<!-- .UPL. " + verdict + " -->").toUtf8()), page.constData());
+        QVERIFY2(page.contains(("<!-- .UPLMESSAGE. " + message + " -->").toUtf8()),
+                 page.constData());
+        const QJsonObject part = simulator->requests().last()["parts"][0].toObject();
+        QCOMPARE(part["name"].toString(), QStringLiteral("upfile"));
+        QCOMPARE(part["filename"].toString(), QStringLiteral("/logs/x.tq8"));
+        QCOMPARE(QByteArray::fromBase64(part["data"].toString().toLatin1()),
+                 QByteArray("\x1f\x8b signed"));
+    }
+
+    void eqslInboxAndFile() {
+        // The path is matched without regard to case; the date arrives encoded.
+        const QByteArray page =
+            get("/QSLcard/downloadinbox.cfm?UserName=n0call&Password=eqsl-pw&RcvdSince=20260101"
+                "&LimitDateLo=03%2F01%2F2026&LimitDateHi=03%2F01%2F2026%2023:59");
+        QVERIFY2(page.contains("Your ADIF log file has been built"), page.constData());
+        const QRegularExpression link(
+            QStringLiteral("<LI><A HREF=\"\\.\\./downloadedfiles/([A-Za-z0-9]+)\\.adi\">\\.ADI "
+                           "file</A>"));
+        const auto match = link.match(QString::fromUtf8(page));
+        QVERIFY2(match.hasMatch(), page.constData());
+        const QByteArray inbox = get("/downloadedfiles/" + match.captured(1) + ".adi");
+        QVERIFY2(inbox.startsWith("ADIF 3 Export from eQSL.cc\r\nReceived eQSLs for N0CALL\r\n"),
+                 inbox.constData());
+        QVERIFY(inbox.contains(
+            "<EOH>\r\n<CALL:5>K1ABC<QSO_DATE:8:D>20260301<TIME_ON:4>1815<BAND:3>20M<MODE:3>FT8"
+            "<RST_SENT:3>-10<RST_RCVD:0><QSL_SENT:1>Y<QSL_SENT_VIA:1>E<QSLMSG:10>TNX QSO 73"
+            "<APP_EQSL_AG:1>Y<GRIDSQUARE:6>FN42ab<EQSL_QSL_RCVD:1>Y<EQSL_QSLRDATE:8>20260301 "
+            "<EOR>\r\n"));
+        QVERIFY(!inbox.contains("K1OLD"));
+        QCOMPARE(get("/downloadedfiles/NOSUCHFILE.adi", 404), QByteArray("Not found"));
+    }
+
+    void eqslErrorPages_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("wrong password") << "UserName=N0CALL&Password=x"
+                                        << "Error: No such Username/Password found";
+        QTest::newRow("nothing since") << "UserName=N0CALL&Password=eqsl-pw&RcvdSince=202603020000"
+                                       << "You have no log entries";
+    }
+
+    void eqslErrorPages() {
+        QFETCH(QString, query);
+        QFETCH(QString, text);
+        const QByteArray page = get("/qslcard/DownloadInBox.cfm?" + query);
+        QVERIFY2(page.contains(text.toUtf8()), page.constData());
+        QVERIFY(!page.contains(".ADI file"));
+    }
+
+    void clubLogUpload_data() {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        const QStringList good{"email=op@example.org", "password=cl-pw", "callsign=n0call",
+                               "api=test-key"};
+        QTest::newRow("accepted") << good << 200 << "accepted";
+        QStringList wrongKey = good;
+        wrongKey[3] = "api=other";
+        QTest::newRow("wrong key") << wrongKey << 403 << "requires a valid API key";
+        QStringList wrongPassword = good;
+        wrongPassword[1] = "password=x";
+        QTest::newRow("wrong password") << wrongPassword << 403 << "Login rejected";
+        QStringList wrongCall = good;
+        wrongCall[2] = "callsign=K1ABC";
+        QTest::newRow("other callsign") << wrongCall << 403 << "callsign not configured";
+        QTest::newRow("missing part") << good.mid(0, 3) << 403 << "missing field api";
+    }
+
+    void clubLogUpload() {
+        QFETCH(QStringList, fields);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        const auto [answered, body] = post("/putlogs.php", fields, false);
+        QCOMPARE(answered, status);
+        QVERIFY2(body.contains(text.toUtf8()), body.constData());
+        const QJsonArray parts = simulator->requests().last()["parts"].toArray();
+        QCOMPARE(parts.last()["name"].toString(), QStringLiteral("file"));
+        QCOMPARE(parts.last()["filename"].toString(), QStringLiteral("x.adi"));
+    }
+
+    void faultsCountDown() {
+        QVERIFY(simulator->configure(
+            {{"faults",
+              QJsonArray{QJsonObject{{"path", "/putlogs.php"}, {"status", 503}, {"times", 1}}}}}));
+        const QStringList good{"email=op@example.org", "password=cl-pw", "callsign=N0CALL",
+                               "api=test-key"};
+        QCOMPARE(post("/putlogs.php", good, false).first, 503);
+        QCOMPARE(post("/putlogs.php", good, false).first, 200);
+        QVERIFY(simulator->configure({{"faults", QJsonArray()}}));
+    }
+
+    void serviceSettingsPointAtTheSimulator() {
+        QTemporaryDir folder;
+        simulator->writeServiceSettings(folder.path());
+        const ServiceSettings settings =
+            ServiceSettings::load(folder.filePath(QStringLiteral("lotw.ini")));
+        QCOMPARE(settings.lotw, simulator->baseUrl());
+        QCOMPARE(settings.eqsl, simulator->baseUrl());
+        QCOMPARE(settings.clubLog, simulator->baseUrl());
+        QCOMPARE(settings.caCertificates, simulator->caFile());
+        QCOMPARE(settings.clubLogApiKey, QStringLiteral("test-key"));
+    }
+
+    void demoConfigIsUsable() {
+        const QJsonObject demo = Simulator::demoConfig();
+        QCOMPARE(demo["lotw"]["login"].toString(), QStringLiteral("n0call"));
+        QCOMPARE(demo["eqsl"]["password"].toString(), QStringLiteral("demo-eqsl-pass"));
+        Simulator demoSimulator(demo);
+        QVERIFY2(demoSimulator.isRunning(), qPrintable(demoSimulator.errorText()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimulator)
+#include "tst_simulator.moc"
