@@ -18,6 +18,7 @@ public:
 
     QByteArray& body() { return body_; }
     QString contentType;
+    // Kept for callers that set it; Qt's client always sends HTTP/1.1 (HTTP/2 is switched off).
     QString protocolVersion = QStringLiteral("1.0");
 
     // True when any HTTP response arrived, whatever its status; false when the connection, the
@@ -25,11 +26,14 @@ public:
     bool perform(const QString& method, const QUrl& url);
     int statusCode() const { return statusCode_; }
     int lastSocketError() const { return lastSocketError_; }
-    // A short text for lastSocketError, for messages.
+    // lastSocketError is a QNetworkReply::NetworkError number. A short text for it, for
+    // messages; it never holds the address.
     QString lastErrorText() const { return lastErrorText_; }
     void reset();
 
-    // Time-outs, in milliseconds.
+    // Time-outs, in milliseconds: until the connection (TLS included) stands, and then the
+    // longest stretch without any progress in sending or receiving. A time-out makes perform
+    // false with QNetworkReply::TimeoutError.
     static constexpr int ConnectTimeoutMs = 30000;
     static constexpr int TransferTimeoutMs = 120000;
     // Tests shorten them.
