@@ -10,9 +10,19 @@ namespace qslsync {
 QString CountyColumn::checked(const QString& field) const {
     QString column;
     for (const QString& table : tables_) {
-        if (!columns_.contains(table))
-            columns_.insert(table, database_.columnsOf(table));
-        const QStringList& columns = columns_[table];
+        if (!columns_.contains(table)) {
+            // A log of the set whose table cannot be read gives no rows to write into: its
+            // searches fail and are reported one by one.
+            std::optional<QStringList> columns;
+            try {
+                columns = database_.columnsOf(table);
+            } catch (const Error&) {
+            }
+            columns_.insert(table, columns);
+        }
+        if (!columns_[table])
+            continue;
+        const QStringList& columns = *columns_[table];
         // Field names are matched without regard to case, as the database itself does.
         const auto it = std::find_if(columns.begin(), columns.end(), [&](const QString& name) {
             return name.compare(field, Qt::CaseInsensitive) == 0;

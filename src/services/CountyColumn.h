@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace qslsync {
 
@@ -16,13 +17,14 @@ public:
     CountyColumn(LogDatabase& database, const QStringList& tables)
         : database_(database), tables_(tables) {}
     // The field as a column name; Error naming the field and the first table that lacks it.
-    // The tables' columns are read at the first call.
+    // The tables' columns are read at the first call; a table that cannot be read is passed
+    // over, since no row can come from it.
     QString checked(const QString& field) const;
 
 private:
     LogDatabase& database_;
     QStringList tables_;
-    mutable QHash<QString, QStringList> columns_;
+    mutable QHash<QString, std::optional<QStringList>> columns_;
 };
 
 } // namespace qslsync

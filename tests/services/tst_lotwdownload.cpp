@@ -1,0 +1,393 @@
+#include "DownloadFixture.h"
+#include "Simulator.h"
+#include "hostlog/Error.h"
+#include "services/DownloadAddresses.h"
+#include "services/LotwDownload.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTcpServer>
+
+using namespace qslsync;
+using namespace qslsync::testing;
+
+namespace {
+
+const QString notAReport = QStringLiteral("The file does not appear to be an ARRL LoTW ADIF file.");
+const QString refusedLogin = QStringLiteral("LoTW refused the user name or password. Check the "
+                                            "LoTW login and password of this log in Morvex_Log.");
+
+QJsonObject Confirmation(const QString& call, const QString& band, const QString& mode,
+                         const QString& date, const QString& time) {
+    return QJsonObject{{"CALL", call},          {"BAND", band},
+                       {"MODE", mode},          {"QSO_DATE", date},
+                       {"TIME_ON", time},       {"APP_LoTW_RXQSL", "2024-02-01 10:00:00"},
+                       {"GRIDSQUARE", "FN42AB"}};
+}
+
+QJsonObject LotwAccount(const QString& password, const QJsonArray& confirmations) {
+    return QJsonObject{
+        {"login", "n0call"}, {"password", password}, {"confirmations", confirmations}};
+}
+
+// The report body as the simulator's fault rule, served for the report's path.
+QJsonObject ServedBody(const QByteArray& body, int status = 200) {
+    return QJsonObject{{"path", "/lotwuser/lotwreport.adi"},
+                       {"status", status},
+                       {"body", QString::fromUtf8(body)}};
+}
+
+} // namespace
+
+class TestLotwDownload : public QObject {
+    Q_OBJECT
+
+    Simulator simulator;
+
+    // A run against the simulator, with the inputs of a plain download since 1 January 2024.
+    std::unique_ptr<DownloadRun> newRun() {
+        auto run = std::make_unique<DownloadRun>();
+        run->services.lotw = simulator.baseUrl();
+        run->services.caCertificates = simulator.caFile();
+        run->ui.lotwDownload.since = QDate(2024, 1, 1);
+        return run;
+    }
+    void serve(const QJsonObject& lotw, const QJsonArray& faults = {}) {
+        simulator.configure(QJsonObject{{"lotw", lotw}, {"faults", faults}});
+        simulator.clearRequests();
+    }
+    QString lastTarget() {
+        const QJsonArray requests = simulator.requests();
+        return requests.isEmpty() ? QString()
+                                  : requests.last()[QStringLiteral("target")].toString();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText())); }
+    void cleanup() { Clock::setCurrent(nullptr); }
+
+    void address_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("interval");
+        QTest::addColumn<QString>("expected");
+        const QString path = QStringLiteral("https://lotw.example/lotwuser/lotwreport.adi?");
+        QTest::newRow("interval") << "n0call"
+                                  << "demo-lotw-pass" << true
+                                  << path + "login=n0call&password=demo-lotw-pass&qso_query=1&"
+                                            "qso_qsldetail=yes&qso_startdate=2024-03-01&"
+                                            "qso_enddate=2024-03-31&qso_qslsince=2024-01-01";
+        QTest::newRow("no interval")
+            << "n0call"
+            << "pw" << false
+            << path + "login=n0call&password=pw&qso_query=1&qso_qsldetail=yes&"
+                      "qso_qslsince=2024-01-01";
+        QTest::newRow("values that would break the query are encoded")
+            << "n0 call/p"
+            << "a&b=c+d %e#é" << false
+            << path + "login=n0%20call%2Fp&password=a%26b%3Dc%2Bd%20%25e%23%C3%A9&qso_query=1&"
+                      "qso_qsldetail=yes&qso_qslsince=2024-01-01";
+        QTest::newRow("only a user name") << "n0call"
+                                          << "" << false
+                                          << path + "login=n0call&password=&qso_query=1&"
+                                                    "qso_qsldetail=yes&qso_qslsince=2024-01-01";
+    }
+    void address() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, interval);
+        QFETCH(QString, expected);
+        DownloadInputs inputs{QDate(2024, 1, 1), interval, QDate(2024, 3, 1), QDate(2024, 3, 31)};
+        const QUrl url =
+            LotwReportAddress(QUrl(QStringLiteral("https://lotw.example")), user, password, inputs);
+        QCOMPARE(QString::fromLatin1(url.toEncoded()), expected);
+    }
+
+    // The since date moves to the interval's end, or to today's date in UTC (1 April here, while
+    // it is already 2 April locally), and is stored as a day number.
+    void sinceDateAfterAReport_data() {
+        QTest::addColumn<bool>("interval");
+        QTest::addColumn<QString>("targetEnd");
+        QTest::addColumn<QDate>("since");
+        QTest::addColumn<QString>("dayNumber");
+        QTest::newRow("interval")
+            << true << "&qso_startdate=2024-03-01&qso_enddate=2024-03-31&qso_qslsince=2024-01-01"
+            << QDate(2024, 3, 31) << "45382";
+        QTest::newRow("today in UTC near midnight")
+            << false << "&qso_qsldetail=yes&qso_qslsince=2024-01-01" << QDate(2024, 4, 1)
+            << "45383";
+    }
+    void sinceDateAfterAReport() {
+        QFETCH(bool, interval);
+        QFETCH(QString, targetEnd);
+        QFETCH(QDate, since);
+        QFETCH(QString, dayNumber);
+        const FixedClock clock(NearMidnightUtc());
+        Clock::setCurrent(&clock);
+        auto run = newRun();
+        run->ui.lotwDownload.interval = interval;
+        run->ui.lotwDownload.intervalStart = QDate(2024, 3, 1);
+        run->ui.lotwDownload.intervalEnd = QDate(2024, 3, 31);
+        const qint64 id =
+            run->log.insert("Log_Main", {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"});
+        serve(LotwAccount("demo-lotw-pass",
+                          {Confirmation("K1ABC", "20M", "FT8", "20240315", "120000")}));
+
+        auto context = run->context();
+        RunLotwDownload(context);
+
+        QVERIFY2(lastTarget().endsWith(targetEnd), qPrintable(lastTarget()));
+        QCOMPARE(run->ui.lotwDownload.since, since);
+        QCOMPARE(run->registryValue("LotWDate_Date").toString(), dayNumber);
+        QCOMPARE(run->ui.captions,
+                 QStringList({"Waiting download report", "File download", "Main"}));
+        QCOMPARE(run->ui.result(ResultLabel::LotwDownload), QStringLiteral("Confirmed: 1 QSO"));
+        QCOMPARE(run->log.field("Log_Main", id, "LoTWRec").toInt(), -1);
+        QCOMPARE(run->ui.progress.last(), 100);
+        QVERIFY(run->ui.messages.isEmpty());
+    }
+
+    // The report of services.md's layout, saved byte for byte and read against two logs of a set.
+    void realisticReport() {
+        const FixedClock clock(NearMidnightUtc());
+        Clock::setCurrent(&clock);
+        auto run = newRun();
+        run->ui.copy = CopyOptions{true, true, true, true, QStringLiteral("State2")};
+        LogFile& log = run->log;
+        // K1ABC: in both logs of the set (counted once), in the Contest log (another set) and on
+        // another band (neither touched).
+        const qint64 k1abc = log.insert("Log_Main", {"K1ABC", "2026-03-01", "18:15:00", 14, "FT8"});
+        const qint64 k1abcOtherBand =
+            log.insert("Log_Main", {"K1ABC", "2026-03-01", "18:20:00", 7, "FT8"});
+        const qint64 k1abcPortable =
+            log.insert("Log_Portable", {"K1ABC", "2026-03-01", "20:00:00", 14, "FT8"});
+        const qint64 k1abcContest =
+            log.insert("Log_Contest", {"K1ABC", "2026-03-01", "18:15:00", 14, "FT8"});
+        // DL1XYZ, FT4 as MFSK + FT4: logged twice, both rows marked, counted once.
+        const qint64 dlFirst =
+            log.insert("Log_Main", {"DL1XYZ", "2026-02-28", "09:30:00", 7, "FT4"});
+        const qint64 dlSecond =
+            log.insert("Log_Main", {"DL1XYZ", "2026-02-28", "10:05:00", 7, "FT4"});
+        // W5SAT via satellite; its State already holds a "-", which stays.
+        Qso w5sat{"W5SAT", "2026-02-15", "23:19:00", 144, "FM"};
+        w5sat.state = QStringLiteral("TX-DALLAS CO");
+        const qint64 sat = log.insert("Log_Main", w5sat);
+        // G3AB already confirmed: counted, the row unchanged.
+        Qso g3ab{"G3AB", "2026-02-01", "12:00:00", 21, "CW"};
+        g3ab.lotwRec = true;
+        g3ab.lotwRecDate = QStringLiteral("2026-02-03 08:00:00");
+        const qint64 confirmedBefore = log.insert("Log_Main", g3ab);
+        // K2NY (80M BPSK31) matches nothing.
+        const QByteArray report = FileBytes(TestDataFile("lotw-report.adi"));
+        QVERIFY(!report.isEmpty());
+        serve(LotwAccount("demo-lotw-pass", {}), {ServedBody(report)});
+
+        auto context = run->context();
+        RunLotwDownload(context);
+
+        QCOMPARE(FileBytes(run->config.InstallPath + "Download/lotwreport.adi"), report);
+        QVERIFY2(run->ui.messages.isEmpty(), qPrintable(run->ui.messageTexts().join('\n')));
+        QCOMPARE(run->ui.result(ResultLabel::LotwDownload), QStringLiteral("Confirmed: 4 QSO"));
+
+        // Each row as "LoTWRec|LoTWRecDate|Grid|State|IOTA|State2", NULL for an empty field.
+        const QString now = QStringLiteral("-1|2024-04-01 23:59:30|");
+        const QList<std::tuple<const char*, qint64, QString>> rows{
+            {"Log_Main", k1abc, now + "FN42AB|MA|NULL|MA-MIDDLESEX"},
+            {"Log_Portable", k1abcPortable, now + "FN42AB|MA|NULL|MA-MIDDLESEX"},
+            {"Log_Main", k1abcOtherBand, "0|NULL|NULL|NULL|NULL|NULL"},
+            {"Log_Contest", k1abcContest, "0|NULL|NULL|NULL|NULL|NULL"},
+            {"Log_Main", dlFirst, now + "JO62|NULL|NULL|NULL"},
+            {"Log_Main", dlSecond, now + "JO62|NULL|NULL|NULL"},
+            {"Log_Main", sat, now + "EM12KX|TX-DALLAS CO|NULL|TX-DALLAS"},
+            {"Log_Main", confirmedBefore, "-1|2026-02-03 08:00:00|NULL|NULL|NULL|NULL"},
+        };
+        for (const auto& [table, id, expected] : rows) {
+            QStringList fields;
+            for (const char* name : {"LoTWRec", "LoTWRecDate", "Grid", "State", "IOTA", "State2"}) {
+                const QVariant value = log.field(table, id, name);
+                fields << (value.isNull() ? QStringLiteral("NULL") : value.toString());
+            }
+            QCOMPARE(QString(table) + ' ' + fields.join('|'), QString(table) + ' ' + expected);
+        }
+
+        // en_GB short dates (pinned in main).
+        const QString errorList = run->programFile("LoTWErrorList.txt");
+        QCOMPARE(FileBytes(errorList), QByteArray("10/02/2026 00:45 K2NY 3.5 BPSK31\r\n"));
+        QCOMPARE(run->opened, QStringList{errorList});
+
+        const QList<int>& progress = run->ui.progress;
+        QCOMPARE(progress.first(), 0);
+        QCOMPARE(progress.last(), 100);
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+        QCOMPARE(run->ui.lotwDownload.since, QDate(2024, 4, 1));
+    }
+
+    void onlyUserNameSendsAnEmptyPassword() {
+        auto run = newRun();
+        run->config.ELotWPassword.clear();
+        serve(LotwAccount("", {}));
+        auto context = run->context();
+        RunLotwDownload(context);
+        QVERIFY2(lastTarget().contains("?login=n0call&password=&qso_query=1"),
+                 qPrintable(lastTarget()));
+        QVERIFY(run->ui.messages.isEmpty());
+        QCOMPARE(run->ui.result(ResultLabel::LotwDownload), QStringLiteral("Confirmed: 0 QSO"));
+    }
+
+    void noCredentials() {
+        auto run = newRun();
+        run->config.ELotWUserName.clear();
+        run->config.ELotWPassword.clear();
+        serve(LotwAccount("demo-lotw-pass", {}));
+        auto context = run->context();
+        RunLotwDownload(context);
+        QCOMPARE(run->ui.messageTexts(),
+                 QStringList{"Not LoTW login or LoTW password in Morvex_Log."});
+        QVERIFY(simulator.requests().isEmpty());
+        QVERIFY(run->ui.captions.isEmpty());
+        QVERIFY(!QFile::exists(run->config.InstallPath + "Download/lotwreport.adi"));
+    }
+
+    // Nothing arrived that could be read to its end: no row changes, the since date and the
+    // registry stay, and the warning says why.
+    void nothingUsableArrived_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QJsonArray>("faults");
+        QTest::addColumn<bool>("refusedPort");
+        QTest::addColumn<QStringList>("messages");
+        const QString kept = QStringLiteral(". The since date stays as it was; try again later.");
+        QTest::newRow("wrong password")
+            << "wrong" << QJsonArray() << false << QStringList{notAReport, refusedLogin};
+        QTest::newRow("error page")
+            << "demo-lotw-pass" << QJsonArray{ServedBody("Service Unavailable", 503)} << false
+            << QStringList{notAReport};
+        QTest::newRow("connection refused")
+            << "demo-lotw-pass" << QJsonArray() << true
+            << QStringList{"The LoTW report could not be fetched: the server refused the "
+                           "connection" +
+                           kept};
+        QTest::newRow("body cut short")
+            << "demo-lotw-pass"
+            << QJsonArray{QJsonObject{{"path", "/lotwuser/lotwreport.adi"}, {"cutShort", true}}}
+            << false
+            << QStringList{"The LoTW report could not be fetched: the server closed the "
+                           "connection before the answer was complete" +
+                           kept};
+    }
+    void nothingUsableArrived() {
+        QFETCH(QString, password);
+        QFETCH(QJsonArray, faults);
+        QFETCH(bool, refusedPort);
+        QFETCH(QStringList, messages);
+        auto run = newRun();
+        run->config.ELotWPassword = password;
+        if (refusedPort) {
+            // A port that was free a moment ago: nothing listens there.
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            run->services.lotw = QStringLiteral("https://127.0.0.1:%1").arg(probe.serverPort());
+        }
+        run->log.insert("Log_Main", {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"});
+        serve(LotwAccount("demo-lotw-pass",
+                          {Confirmation("K1ABC", "20M", "FT8", "20240315", "120000")}),
+              faults);
+        const QString before = run->log.dump(run->allTables());
+        const QString registryBefore = run->registryValue("LotWDate_Date").toString();
+
+        auto context = run->context();
+        RunLotwDownload(context);
+
+        QCOMPARE(run->ui.messageTexts(), messages);
+        QCOMPARE(run->log.dump(run->allTables()), before);
+        QCOMPARE(run->ui.lotwDownload.since, QDate(2024, 1, 1));
+        QCOMPARE(run->registryValue("LotWDate_Date").toString(), registryBefore);
+        QCOMPARE(registryBefore, QStringLiteral("45658"));
+        QCOMPARE(run->ui.result(ResultLabel::LotwDownload), QStringLiteral("Confirmed: 0 QSO"));
+        for (const QString& text : run->ui.messageTexts())
+            QVERIFY(!text.contains(password) || password.isEmpty());
+    }
+
+    void missingRegistryValueIsNotCreated() {
+        const FixedClock clock(NearMidnightUtc());
+        Clock::setCurrent(&clock);
+        auto run = newRun();
+        run->removeRegistryValue("LotWDate_Date");
+        serve(LotwAccount("demo-lotw-pass", {}));
+        auto context = run->context();
+        RunLotwDownload(context);
+        QCOMPARE(run->ui.lotwDownload.since, QDate(2024, 4, 1));
+        QVERIFY(!run->registryValue("LotWDate_Date").isValid());
+        // The key itself is still there with its other value.
+        QCOMPARE(run->registryValue("eQSLDate_Date").toString(), QStringLiteral("45658"));
+    }
+
+    // The county field must be a column of every table of the set; the run ends before any row
+    // is changed, and the field's text never reaches a statement.
+    void countyFieldNotAColumn_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("the box's initial text") << "cmbCNTY"
+                                                << "Log_Main";
+        QTest::newRow("brackets and a statement") << "State1]; DROP TABLE [Log_Main"
+                                                  << "Log_Main";
+        QTest::newRow("quote") << "State1' --"
+                               << "Log_Main";
+        QTest::newRow("empty") << ""
+                               << "Log_Main";
+        QTest::newRow("a column of one log only") << "County"
+                                                  << "Log_Portable";
+    }
+    void countyFieldNotAColumn() {
+        QFETCH(QString, field);
+        QFETCH(QString, table);
+        auto run = newRun();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "alter");
+            db.setDatabaseName(run->profile.profile().databaseFile);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("ALTER TABLE Log_Main ADD COLUMN County TEXT"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("alter");
+        run->ui.copy = CopyOptions{true, true, true, true, field};
+        run->log.insert("Log_Main", {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"});
+        QJsonObject confirmation = Confirmation("K1ABC", "20M", "FT8", "20240315", "120000");
+        confirmation["CNTY"] = "MA,MIDDLESEX";
+        serve(LotwAccount("demo-lotw-pass", {confirmation}));
+        const QString before = run->log.dump(run->allTables());
+
+        auto context = run->context();
+        try {
+            RunLotwDownload(context);
+            QFAIL("the run went on with a county field that is no column");
+        } catch (const Error& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("\"%1\"").arg(field)) &&
+                         error.message().contains(QStringLiteral("\"%1\"").arg(table)),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(run->log.dump(run->allTables()), before);
+        QCOMPARE(run->ui.lotwDownload.since, QDate(2024, 1, 1));
+        QVERIFY(run->ui.result(ResultLabel::LotwDownload).isEmpty());
+    }
+
+    void oneLineReportEndsAt100() {
+        auto run = newRun();
+        serve(LotwAccount("demo-lotw-pass", {}),
+              {ServedBody("ARRL Logbook of the World Status Report")});
+        auto context = run->context();
+        RunLotwDownload(context);
+        QCOMPARE(run->ui.progress, QList<int>({0, 100}));
+        QVERIFY(run->ui.messages.isEmpty());
+    }
+};
+
+int main(int argc, char* argv[]) {
+    // The list of unmatched confirmations writes dates in the system's short format: pinned to
+    // en_GB (dd/MM/yyyy) before Qt reads the locale.
+    qputenv("LC_ALL", "en_GB.UTF-8");
+    QCoreApplication app(argc, argv);
+    TestLotwDownload test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_lotwdownload.moc"
