@@ -18,7 +18,7 @@ QString DecodeText(const QByteArray& bytes) {
 }
 
 QByteArray EncodeAnsi(const QString& text) {
-    QStringEncoder encoder(QStringConverter::System);
+    QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::Stateless);
     return encoder(text);
 }
 
@@ -56,7 +56,7 @@ void WriteTextLines(const QString& path, const QStringList& lines) {
     };
     if (!file.open(QIODevice::WriteOnly))
         fail();
-    QStringEncoder encoder(QStringConverter::System);
+    QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::Stateless);
     for (const QString& line : lines) {
         if (file.write(encoder(line)) < 0 || file.write("\r\n", 2) != 2)
             fail();
