@@ -77,8 +77,8 @@ void LogDatabase::openFile(const QString& path) {
     }
 #ifdef Q_OS_WIN
     QString lastError;
-    for (const QString driver : {QStringLiteral("Microsoft Access Driver (*.mdb, *.accdb)"),
-                                 QStringLiteral("Microsoft Access Driver (*.mdb)")}) {
+    for (const QString& driver : {QStringLiteral("Microsoft Access Driver (*.mdb, *.accdb)"),
+                                  QStringLiteral("Microsoft Access Driver (*.mdb)")}) {
         nativeTypes_ = true;
         addConnection(QStringLiteral("QODBC"),
                       QStringLiteral("DRIVER={%1};DBQ=%2").arg(driver, odbcValue(path)));
@@ -127,7 +127,7 @@ QSqlDatabase LogDatabase::openConnection() const {
 LogSettings LogDatabase::ReadLogSettings(const QString& logName) {
     QSqlQuery query =
         RunStatement(openConnection(), QStringLiteral("SELECT * FROM Aconfig WHERE LogName = ?"),
-                     {logName}, QStringLiteral("Aconfig"));
+                     {SqlValues::text(logName)}, QStringLiteral("Aconfig"));
     const QSqlRecord record = query.record();
     const bool found = query.next();
     const auto read = [&](const QString& field) {
@@ -149,7 +149,7 @@ LogSettings LogDatabase::ReadLogSettings(const QString& logName) {
 QStringList LogDatabase::ListLogTablesOfSet(const QString& logSet) {
     QSqlQuery query = RunStatement(
         openConnection(), QStringLiteral("SELECT LogFileName FROM Aconfig WHERE LogSet = ?"),
-        {logSet}, QStringLiteral("Aconfig"));
+        {SqlValues::text(logSet)}, QStringLiteral("Aconfig"));
     QStringList tables;
     while (query.next())
         tables << query.value(0).toString();
@@ -157,10 +157,14 @@ QStringList LogDatabase::ListLogTablesOfSet(const QString& logSet) {
 }
 
 std::unique_ptr<QsoResult> LogDatabase::SelectUnsentQsos(const QString& table) {
+    // Streamed: an export of a large backlog keeps memory flat.
     return std::make_unique<SqlQsoResult>(
         openConnection(), SqlValues{nativeTypes_},
-        QsoSelection{
-            table, QStringLiteral("WHERE LOTWSent = 0"), {}, QStringLiteral("ORDER BY QSODate")});
+        QsoSelection{.table = table,
+                     .condition = QStringLiteral("WHERE LOTWSent = 0"),
+                     .values = {},
+                     .order = QStringLiteral("ORDER BY QSODate"),
+                     .streamed = true});
 }
 
 QString LogDatabase::primaryKeyOf(const QString& table) {
@@ -202,11 +206,13 @@ std::unique_ptr<QsoResult> LogDatabase::FindQsos(const QString& table, const QSt
     const SqlValues values{nativeTypes_};
     return std::make_unique<SqlQsoResult>(
         openConnection(), values,
-        QsoSelection{table,
-                     QStringLiteral("WHERE Callsign = ? AND DigiBand = ? AND QSODate = ? AND "
-                                    "QSOMode = ?"),
-                     {callsign, *band, values.date(date), mode},
-                     {}});
+        QsoSelection{
+            .table = table,
+            .condition = QStringLiteral("WHERE Callsign = ? AND DigiBand = ? AND "
+                                        "QSODate = ? AND QSOMode = ?"),
+            .values = {SqlValues::text(callsign), *band, values.date(date), SqlValues::text(mode)},
+            .order = {},
+            .streamed = false});
 }
 
 QStringList LogDatabase::columnsOf(const QString& table) {

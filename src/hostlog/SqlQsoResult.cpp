@@ -38,6 +38,10 @@ QVariant SqlValues::dateTime(const QDateTime& value) const {
     return nativeTypes ? QVariant(value) : QVariant(value.toString(dateTimeFormat));
 }
 
+QVariant SqlValues::text(const QString& value) {
+    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
+}
+
 QVariant SqlValues::boolean(bool value) const {
     // Access's Yes is -1; the stand-in stores it the same way.
     return nativeTypes ? QVariant(value) : QVariant(value ? -1 : 0);
@@ -70,6 +74,14 @@ void SqlQsoResult::open() {
             .arg(LogDatabase::quotedName(selection_.table), selection_.condition, selection_.order);
     query_ = RunStatement(db_, statement, selection_.values, selection_.table);
     row_ = query_.record();
+    buffer_.clear();
+    if (!selection_.streamed) {
+        while (query_.next())
+            buffer_.append(query_.record());
+        checkQuery();
+        query_.finish();
+        count_ = int(buffer_.size());
+    }
     hasRow_ = false;
     position_ = -1;
     editing_ = false;
@@ -77,18 +89,24 @@ void SqlQsoResult::open() {
     fetch();
 }
 
+void SqlQsoResult::checkQuery() const {
+    if (query_.lastError().isValid())
+        throw Error(QStringLiteral("Reading the table %1 failed: %2")
+                        .arg(selection_.table, query_.lastError().text()));
+}
+
 void SqlQsoResult::fetch() {
-    if (query_.next()) {
-        row_ = query_.record();
-        hasRow_ = true;
-        ++position_;
-        eof_ = false;
-    } else {
+    const bool fetched = selection_.streamed ? query_.next() : position_ + 1 < buffer_.size();
+    if (!fetched) {
         eof_ = true;
-        if (query_.lastError().isValid())
-            throw Error(QStringLiteral("Reading the table %1 failed: %2")
-                            .arg(selection_.table, query_.lastError().text()));
+        if (selection_.streamed)
+            checkQuery();
+        return;
     }
+    ++position_;
+    row_ = selection_.streamed ? query_.record() : buffer_.at(position_);
+    hasRow_ = true;
+    eof_ = false;
 }
 
 int SqlQsoResult::rowCount() const {
@@ -104,9 +122,16 @@ int SqlQsoResult::rowCount() const {
 }
 
 void SqlQsoResult::first() {
-    // The rows are fetched as they are walked: going back to the first one runs the query again.
-    if (position_ > 0 || (eof_ && hasRow_))
-        open();
+    if (position_ == 0 && !eof_)
+        return;
+    if (selection_.streamed) {
+        // Going back over streamed rows runs the query again.
+        if (hasRow_)
+            open();
+        return;
+    }
+    position_ = -1;
+    fetch();
 }
 
 void SqlQsoResult::next() {
@@ -195,7 +220,7 @@ void SqlQsoResult::setDateTime(const QString& field, const QDateTime& value) {
 }
 
 void SqlQsoResult::setText(const QString& field, const QString& value) {
-    set(field, value);
+    set(field, SqlValues::text(value));
 }
 
 void SqlQsoResult::post() {
@@ -229,8 +254,11 @@ void SqlQsoResult::post() {
         throw Error(QStringLiteral("The QSO %1 of the table %2 was not found for changing; it may "
                                    "have been deleted in the host logger.")
                         .arg(key.toString(), selection_.table));
-    for (const auto& [index, value] : changes)
+    for (const auto& [index, value] : changes) {
         row_.setValue(index, value);
+        if (!selection_.streamed)
+            buffer_[position_].setValue(index, value);
+    }
 }
 
 } // namespace qslsync

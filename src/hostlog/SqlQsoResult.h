@@ -18,6 +18,8 @@ struct SqlValues {
     QVariant date(const QDate& value) const;
     QVariant dateTime(const QDateTime& value) const;
     QVariant boolean(bool value) const;
+    // A text value is never NULL: an empty text compares equal to an empty text.
+    static QVariant text(const QString& value);
 };
 
 // Runs a statement with bound values on its own query; Error with the database's message and
@@ -25,14 +27,17 @@ struct SqlValues {
 QSqlQuery RunStatement(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
                        const QString& table, bool forwardOnly = true);
 
-// The rows of one table that a condition selects, in order. Rows are fetched as they are
-// walked, so a large result takes no more memory than a small one; the count comes from a
-// query of its own.
+// The rows of one table that a condition selects, in order.
 struct QsoSelection {
     QString table;
     QString condition; // "WHERE ..." with "?" for each value, or empty
     QVariantList values;
     QString order; // "ORDER BY ...", or empty
+    // Streamed rows are fetched as they are walked, so a large result takes no more memory than
+    // a small one, and the count comes from a query of its own. A SQLite file stays locked for
+    // other programs' writes while a streamed result is being walked, so small results are read
+    // whole at once instead.
+    bool streamed = false;
 };
 
 class SqlQsoResult : public QsoResult {
@@ -61,6 +66,7 @@ public:
 private:
     void open();
     void fetch();
+    void checkQuery() const;
     int fieldIndex(const QString& field) const;
     QVariant value(const QString& field) const;
     void set(const QString& field, const QVariant& value);
@@ -69,7 +75,8 @@ private:
     SqlValues values_;
     QsoSelection selection_;
     QSqlQuery query_;
-    QSqlRecord row_; // the current row; the last one once the end is passed
+    QList<QSqlRecord> buffer_; // the rows of a result that is not streamed
+    QSqlRecord row_;           // the current row; the last one once the end is passed
     bool hasRow_ = false;
     bool eof_ = true;
     qint64 position_ = 0;
