@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "SqlQsoResult.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -81,7 +82,8 @@ void LogDatabase::openFile(const QString& path) {
                                   QStringLiteral("Microsoft Access Driver (*.mdb)")}) {
         nativeTypes_ = true;
         addConnection(QStringLiteral("QODBC"),
-                      QStringLiteral("DRIVER={%1};DBQ=%2").arg(driver, odbcValue(path)));
+                      QStringLiteral("DRIVER={%1};DBQ=%2")
+                          .arg(driver, odbcValue(QDir::toNativeSeparators(path))));
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (db.open())
             return;
