@@ -32,6 +32,7 @@ struct ReportQso {
 // the "<QSO_DATE:8:D>" form.
 std::optional<QString> ReadReportTag(const QString& line, const QString& tag, bool typed);
 // Reads one line of a LoTW report into the record being gathered; true when the line ends it.
+// The caller empties the record once it has handled it.
 bool ReadLotwLine(ReportQso& record, const QString& line);
 // Reads one line of an eQSL inbox file; true when it held a confirmation.
 bool ReadEqslLine(ReportQso& record, const QString& line);
