@@ -125,7 +125,8 @@ private:
             MessageIcon::Warning,
             refusal.isEmpty()
                 ? QStringLiteral("eQSL answered without a link to the inbox file. %1").arg(keptDate)
-                : QStringLiteral("eQSL did not send the inbox: %1 %2").arg(refusal, keptDate));
+                : QStringLiteral("eQSL did not send the inbox. It answered: %1\n%2")
+                      .arg(refusal, keptDate));
         return false;
     }
 
@@ -149,7 +150,6 @@ private:
             QCoreApplication::processEvents();
         }
         ShowErrorList(unmatched, QStringLiteral("eQSLErrorList.txt"));
-        ui.setResult(ResultLabel::Eqsl, QStringLiteral("Confirmed: %1 QSO").arg(confirmed_));
     }
 
     WorkflowContext& context_;
@@ -175,19 +175,20 @@ void RunEqslDownload(WorkflowContext& context) {
     InboxDownload download(
         context, ServiceSettings::checkedBase(context.services.eqsl, QStringLiteral("eQSL")),
         inputs);
-    // Without a confirmation the result line reads 0, whatever ended the run.
-    const auto showNoneConfirmed = [&] {
-        if (download.confirmed() == 0)
-            ui.setResult(ResultLabel::Eqsl, QStringLiteral("Confirmed: 0 QSO"));
+    // The result line shows the count whatever ended the run, also an error after some QSOs
+    // were marked already.
+    const auto showConfirmed = [&] {
+        ui.setResult(ResultLabel::Eqsl,
+                     QStringLiteral("Confirmed: %1 QSO").arg(download.confirmed()));
     };
     bool arrived = false;
     try {
         arrived = download.run();
     } catch (...) {
-        showNoneConfirmed();
+        showConfirmed();
         throw;
     }
-    showNoneConfirmed();
+    showConfirmed();
     if (arrived)
         MoveSinceDate(ui, SinceDate::Eqsl, inputs, QStringLiteral("eQSLDate_Date"));
     RefreshHostLog();
