@@ -293,11 +293,18 @@ private Q_SLOTS:
               faults);
         const QString before = run->log.dump(run->allTables());
         const QString registryBefore = run->registryValue("LotWDate_Date").toString();
+        // A report left by an earlier run must not pass for this one.
+        const QString reportPath = run->config.InstallPath + "Download/lotwreport.adi";
+        QFile stale(reportPath);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("ARRL Logbook of the World Status Report\n<eoh>\n");
+        stale.close();
 
         auto context = run->context();
         RunLotwDownload(context);
 
         QCOMPARE(run->ui.messageTexts(), messages);
+        QVERIFY(!FileBytes(reportPath).contains("ARRL"));
         QCOMPARE(run->log.dump(run->allTables()), before);
         QCOMPARE(run->ui.lotwDownload.since, QDate(2024, 1, 1));
         QCOMPARE(run->registryValue("LotWDate_Date").toString(), registryBefore);
