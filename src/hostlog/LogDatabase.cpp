@@ -45,6 +45,7 @@ void LogDatabase::OpenLogDatabase(const QString& installPath) {
 }
 
 void LogDatabase::addConnection(const QString& driver, const QString& databaseName) {
+    primaryKeys_.clear();
     if (QSqlDatabase::contains(connectionName_)) {
         QSqlDatabase::database(connectionName_, false).close();
         QSqlDatabase::removeDatabase(connectionName_);
@@ -170,9 +171,12 @@ std::unique_ptr<QsoResult> LogDatabase::SelectUnsentQsos(const QString& table) {
 }
 
 QString LogDatabase::primaryKeyOf(const QString& table) {
+    if (const auto known = primaryKeys_.constFind(table); known != primaryKeys_.cend())
+        return *known;
     const QStringList columns = columnsOf(table);
     if (columns.isEmpty())
         throw Error(QStringLiteral("The table %1 has no columns.").arg(table));
+    primaryKeys_.insert(table, columns.first());
     return columns.first();
 }
 
@@ -197,24 +201,68 @@ void LogDatabase::MarkUnsentAsSent(const QString& table, const QVariantList& key
                         .arg(table, db.lastError().text()));
 }
 
-std::unique_ptr<QsoResult> LogDatabase::FindQsos(const QString& table, const QString& callsign,
-                                                 const QString& bandFreq, const QDate& date,
-                                                 const QString& mode) {
+double LogDatabase::BandValue(const QString& bandFreq) {
     // DigiBand is a number: the band's MHz text is compared by value, so "7" finds 7 and "1.8"
     // finds 1.8, on every database alike.
     const std::optional<double> band = ParseDecimal(bandFreq);
     if (!band)
         throw Error(QStringLiteral("'%1' is not a band frequency in MHz.").arg(bandFreq));
+    return *band;
+}
+
+namespace {
+
+const QString matchCondition =
+    QStringLiteral("Callsign = ? AND DigiBand = ? AND QSODate = ? AND QSOMode = ?");
+
+} // namespace
+
+std::unique_ptr<QsoResult> LogDatabase::FindQsos(const QString& table, const QString& callsign,
+                                                 const QString& bandFreq, const QDate& date,
+                                                 const QString& mode) {
+    const double band = BandValue(bandFreq);
     const SqlValues values{nativeTypes_};
     return std::make_unique<SqlQsoResult>(
         openConnection(), values,
         QsoSelection{
             .table = table,
-            .condition = QStringLiteral("WHERE Callsign = ? AND DigiBand = ? AND "
-                                        "QSODate = ? AND QSOMode = ?"),
-            .values = {SqlValues::text(callsign), *band, values.date(date), SqlValues::text(mode)},
+            .condition = QStringLiteral("WHERE ") + matchCondition,
+            .values = {SqlValues::text(callsign), band, values.date(date), SqlValues::text(mode)},
             .order = {},
             .streamed = false});
+}
+
+std::unique_ptr<QsoResult> LogDatabase::FindQsoByKey(const QString& table, const QVariant& key,
+                                                     const QString& callsign,
+                                                     const QString& bandFreq, const QDate& date,
+                                                     const QString& mode) {
+    const double band = BandValue(bandFreq);
+    const SqlValues values{nativeTypes_};
+    // The database compares the fields itself, so the row is handed on only when the database
+    // would have found it with FindQsos at this moment.
+    return std::make_unique<SqlQsoResult>(
+        openConnection(), values,
+        QsoSelection{.table = table,
+                     .condition =
+                         QStringLiteral("WHERE %1 = ? AND ").arg(quotedName(primaryKeyOf(table))) +
+                         matchCondition,
+                     .values = {key, SqlValues::text(callsign), band, values.date(date),
+                                SqlValues::text(mode)},
+                     .order = {},
+                     .streamed = false});
+}
+
+void LogDatabase::ScanMatchFields(const QString& table, const MatchFieldsVisitor& visit) {
+    QSqlQuery query =
+        RunStatement(openConnection(),
+                     QStringLiteral("SELECT %1, Callsign, DigiBand, QSODate, QSOMode FROM %2")
+                         .arg(quotedName(primaryKeyOf(table)), quotedName(table)),
+                     {}, table);
+    while (query.next())
+        visit(query.value(0), query.value(1), query.value(2), query.value(3), query.value(4));
+    if (query.lastError().isValid())
+        throw Error(
+            QStringLiteral("Reading the table %1 failed: %2").arg(table, query.lastError().text()));
 }
 
 QStringList LogDatabase::columnsOf(const QString& table) {

@@ -4,10 +4,12 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace qslsync {
@@ -47,8 +49,23 @@ public:
     std::unique_ptr<QsoResult> FindQsos(const QString& table, const QString& callsign,
                                         const QString& bandFreq, const QDate& date,
                                         const QString& mode);
+    // The QSO with that primary key when it still matches the call, band, date and mode as
+    // FindQsos compares them, read now; an empty result when it no longer does or is gone.
+    std::unique_ptr<QsoResult> FindQsoByKey(const QString& table, const QVariant& key,
+                                            const QString& callsign, const QString& bandFreq,
+                                            const QDate& date, const QString& mode);
+    // Hands every QSO of the table, in the table's own order, to visit: its primary key and the
+    // four fields FindQsos compares, as stored. Streamed, so a large log takes no more memory
+    // here than a small one.
+    using MatchFieldsVisitor =
+        std::function<void(const QVariant& key, const QVariant& callsign, const QVariant& digiBand,
+                           const QVariant& qsoDate, const QVariant& qsoMode)>;
+    void ScanMatchFields(const QString& table, const MatchFieldsVisitor& visit);
     // The table's own column names, in its order.
     QStringList columnsOf(const QString& table);
+
+    // A band frequency text in MHz as the number DigiBand is compared with, or Error.
+    static double BandValue(const QString& bandFreq);
 
     // "[name]", or Error when the name cannot be quoted safely.
     static QString quotedName(const QString& name);
@@ -59,6 +76,8 @@ private:
     QString primaryKeyOf(const QString& table);
 
     QString connectionName_;
+    // The first column of each table asked about, kept while the connection stays open.
+    QHash<QString, QString> primaryKeys_;
     // Access's own date and Yes/No types, or the text and numbers of the SQLite stand-in.
     bool nativeTypes_ = false;
 };
