@@ -46,6 +46,8 @@ bool ApplyCyanNight(QApplication& application) {
     if (!sheet.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     const QString styleSheet = QString::fromUtf8(sheet.readAll());
+    // Fonts set on a window reach its controls, as they do without a style sheet.
+    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QApplication::setPalette(darkCyanPalette());

@@ -2,6 +2,7 @@
 
 #include "ErrorBox.h"
 #include "IniSection.h"
+#include "WindowFont.h"
 #include "WindowPosition.h"
 #include "hostlog/AppPaths.h"
 
@@ -25,8 +26,7 @@ TfrmClublog::TfrmClublog(QWidget* parent)
                           Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmClublog"));
     setWindowTitle(QStringLiteral("Clublog info"));
-    QFont windowFont(QStringLiteral("Tahoma"), 8);
-    windowFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
+    const QFont windowFont = WindowFont(8);
     setFont(windowFont);
     setFixedSize(370, 110);
 

@@ -4,6 +4,7 @@
 #include "LoginPages.h"
 #include "ServiceBadge.h"
 #include "TfrmClublog.h"
+#include "WindowFont.h"
 #include "hostlog/HostConfigLoader.h"
 #include "hostlog/HostWindows.h"
 #include "services/ClubLogUpload.h"
@@ -96,11 +97,10 @@ TfrmMain::TfrmMain(HostConfig& config, QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint),
       config_(config) {
     setObjectName(QStringLiteral("frmMain"));
-    QFont windowFont(QStringLiteral("Tahoma"), 8);
-    windowFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
-    setFont(windowFont);
     setFixedSize(457, 335);
     createControls();
+    // Set once every control exists, so that it reaches the tab pages too, which Qt reparents.
+    setFont(WindowFont(8));
     connectHandlers();
     Timer->start();
     RunGuarded(this, [this] { FormCreate(); });

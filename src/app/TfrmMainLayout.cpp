@@ -165,26 +165,26 @@ void TfrmMain::createLotwDownloadTab() {
                    "Image3", 6, 8, 214, 198);
     Image3->setCursor(Qt::PointingHandCursor);
     Image3->setToolTip(QStringLiteral("Open the LoTW login page"));
-    lbLoTWDownload = resultLabel(TabSheet2, "lbLoTWDownload", 228, 4, 218, 20);
-    DateTimePickerLoTW = datePicker(TabSheet2, "DateTimePickerLoTW", kSinceDate, 228, 30, 108);
+    lbLoTWDownload = resultLabel(TabSheet2, "lbLoTWDownload", 226, 4, 222, 20);
+    DateTimePickerLoTW = datePicker(TabSheet2, "DateTimePickerLoTW", kSinceDate, 226, 30, 108);
     cbUpdateloc =
-        checkBox(TabSheet2, "cbUpdateloc", QStringLiteral("Update QTH locator"), 228, 60, 114);
+        checkBox(TabSheet2, "cbUpdateloc", QStringLiteral("Update QTH locator"), 226, 60, 124);
     cbUpdatestate =
-        checkBox(TabSheet2, "cbUpdatestate", QStringLiteral("Update State"), 228, 82, 114);
+        checkBox(TabSheet2, "cbUpdatestate", QStringLiteral("Update State"), 226, 82, 124);
     cbUpdateIOTA =
-        checkBox(TabSheet2, "cbUpdateIOTA", QStringLiteral("Update IOTA"), 228, 104, 114);
-    cbCNTY = checkBox(TabSheet2, "cbCNTY", QStringLiteral("CNTY-->"), 228, 126, 114);
+        checkBox(TabSheet2, "cbUpdateIOTA", QStringLiteral("Update IOTA"), 226, 104, 124);
+    cbCNTY = checkBox(TabSheet2, "cbCNTY", QStringLiteral("CNTY-->"), 226, 126, 124);
     cmbCNTY = editableList(TabSheet2, "cmbCNTY", QStringLiteral("cmbCNTY"),
                            {QStringLiteral("State1"), QStringLiteral("State2"),
                             QStringLiteral("State3"), QStringLiteral("State4")},
-                           228, 148, 108);
-    Bevel1 = verticalBevel(TabSheet2, "Bevel1", 344, 30, 140);
+                           226, 148, 108);
+    Bevel1 = verticalBevel(TabSheet2, "Bevel1", 352, 30, 140);
     cbLoadfromDate =
-        checkBox(TabSheet2, "cbLoadfromDate", QStringLiteral("Interval Date"), 352, 32, 96);
-    Label5 = label(TabSheet2, "Label5", QStringLiteral("Start Date"), 352, 58, 94);
-    DateTimePicker1 = datePicker(TabSheet2, "DateTimePicker1", kIntervalDate, 352, 74, 94);
-    Label6 = label(TabSheet2, "Label6", QStringLiteral("End Date"), 352, 104, 94);
-    DateTimePicker2 = datePicker(TabSheet2, "DateTimePicker2", kIntervalDate, 352, 120, 94);
+        checkBox(TabSheet2, "cbLoadfromDate", QStringLiteral("Interval Date"), 358, 32, 90);
+    Label5 = label(TabSheet2, "Label5", QStringLiteral("Start Date"), 358, 58, 90);
+    DateTimePicker1 = datePicker(TabSheet2, "DateTimePicker1", kIntervalDate, 358, 74, 90);
+    Label6 = label(TabSheet2, "Label6", QStringLiteral("End Date"), 358, 104, 90);
+    DateTimePicker2 = datePicker(TabSheet2, "DateTimePicker2", kIntervalDate, 358, 120, 90);
     for (QWidget* interval :
          std::initializer_list<QWidget*>{Label5, DateTimePicker1, Label6, DateTimePicker2})
         interval->setVisible(false);

@@ -16,6 +16,8 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -198,7 +200,10 @@ void TestMainWindow::firstRunShowsInitialState() {
     QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(window->font().families().value(0), QStringLiteral("Tahoma"));
+    // Tahoma where it is installed, else a stand-in that is installed.
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
+        QCOMPARE(window->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(QFontInfo(window->font()).family(), window->font().family());
     QCOMPARE(window->font().pointSize(), 8);
     QVERIFY(window->Timer->isActive());
     QCOMPARE(window->Timer->interval(), 1000);
