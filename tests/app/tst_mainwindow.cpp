@@ -8,6 +8,7 @@
 #include "hostlog/AppPaths.h"
 #include "hostlog/Error.h"
 #include "hostlog/HostWindows.h"
+#include "hostlog/Routines.h"
 #include "services/WorkflowContext.h"
 
 #include <QApplication>
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void timerErrorShownOnce();
     void noAdoptionDuringRun();
     void workflowErrorIsShownAndWindowStaysUsable();
+    void ignoreListOpensInEditor();
     void loginPages_data();
     void loginPages();
     void malformedServiceAddressIsReported();
@@ -619,6 +621,18 @@ void TestMainWindow::workflowErrorIsShownAndWindowStaysUsable() {
     QCOMPARE(errors().size(), 3);
     QCOMPARE(errors()[2], QStringLiteral("no file"));
     QVERIFY(!window->workflowRunning());
+}
+
+void TestMainWindow::ignoreListOpensInEditor() {
+    QStringList edited;
+    SetTextEditorOpener([&](const QString& path) { edited << path; });
+    auto window = openWindow();
+    clickTab(*window, 2);
+    QTest::mouseClick(window->btnIgnoreList, Qt::LeftButton);
+    SetTextEditorOpener({});
+    QCOMPARE(edited, QStringList{profile_->programFolder() + QStringLiteral("ignore.txt")});
+    QVERIFY(QFile::exists(edited.value(0)));
+    QVERIFY(errors().isEmpty());
 }
 
 void TestMainWindow::loginPages_data() {
