@@ -82,8 +82,10 @@ ClubLogReply UploadAdifToClubLog(const QString& path, const ClubLogAccount& acco
     HttpClient client(settings);
     BuildFormUploadBody(client.body(), boundary, fields, path, fileBytes);
     client.contentType = QStringLiteral("multipart/form-data; boundary=") + boundary;
-    if (!client.perform(QStringLiteral("POST"), address))
+    if (!client.perform(QStringLiteral("POST"), address)) {
+        reply.failure = client.lastErrorText();
         return reply;
+    }
     reply.status = client.statusCode();
     reply.text = SplitLines(DecodeText(client.body())).join(QStringLiteral("\r\n"));
     if (reply.status == 403)

@@ -16,6 +16,8 @@ struct ClubLogReply {
     QString text;
     // Nothing was sent: Club Log refused these account details earlier in this run.
     bool heldBack = false;
+    // Why no response arrived (status 0 after a request was sent), for messages.
+    QString failure;
 };
 
 // The form fields of a Club Log upload, in Club Log's order: e-mail, password and callsign, each

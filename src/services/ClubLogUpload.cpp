@@ -46,6 +46,13 @@ QStringList refusalLines(const ClubLogReply& reply) {
     return {};
 }
 
+// Without a response the failure line is the bare word "Error ": this line says why.
+QStringList noResponseLines(const ClubLogReply& reply) {
+    if (reply.heldBack || reply.status != 0)
+        return {};
+    return {QStringLiteral("Club Log could not be reached: %1.").arg(reply.failure)};
+}
+
 } // namespace
 
 void RunClubLogStepOfLotw(WorkflowContext& context, const QString& adifPath) {
@@ -64,6 +71,10 @@ void RunClubLogStepOfLotw(WorkflowContext& context, const QString& adifPath) {
     QStringList lines{QStringLiteral("Error ") + adifText +
                       QStringLiteral(" Clublog file is created")};
     lines += refusalLines(reply);
+    lines += noResponseLines(reply);
+    // The file's text says nothing of the answer, so any other status is named.
+    if (!reply.heldBack && reply.status != 0 && reply.status != 403)
+        lines.append(QStringLiteral("Club Log answered with HTTP status %1.").arg(reply.status));
     showInfo(context.ui, lines);
 }
 
@@ -78,6 +89,7 @@ void RunClubLogOnDemand(WorkflowContext& context, const QString& path) {
     if (!reply.heldBack)
         lines.append(QStringLiteral("Error ") + reply.text);
     lines += refusalLines(reply);
+    lines += noResponseLines(reply);
     showInfo(context.ui, lines);
 }
 

@@ -85,7 +85,16 @@ public:
         if (!client.perform(
                 QStringLiteral("GET"),
                 EqslInboxAddress(base_, config.EQSLUserName, config.EQSLPassword, inputs_))) {
-            ui.showMessage(MessageIcon::Warning, QStringLiteral("Error"));
+            ui.showMessage(MessageIcon::Warning,
+                           QStringLiteral("Error\nThe eQSL inbox page could not be fetched: %1. %2")
+                               .arg(client.lastErrorText(), keptDate));
+            return false;
+        }
+        if (client.statusCode() != 200) {
+            ui.showMessage(MessageIcon::Warning,
+                           QStringLiteral("eQSL did not send the inbox page (HTTP status %1). %2")
+                               .arg(client.statusCode())
+                               .arg(keptDate));
             return false;
         }
         const QStringList page = SplitLines(DecodeText(client.body()));

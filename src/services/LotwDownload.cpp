@@ -42,6 +42,9 @@ std::optional<QString> FetchReport(WorkflowContext& context, const QUrl& address
     context.ui.setCaption(QStringLiteral("Waiting download report"));
     if (!client.perform(QStringLiteral("GET"), address))
         return client.lastErrorText();
+    // An error page is no report: it is not saved, so the report file stays empty.
+    if (client.statusCode() != 200)
+        return QStringLiteral("LoTW answered with HTTP status %1").arg(client.statusCode());
     if (report.write(client.body()) != client.body().size() || !report.flush())
         fail();
     return std::nullopt;

@@ -59,20 +59,27 @@ QUrl uploadAddress(const WorkflowContext& context) {
     return address;
 }
 
-void judgeReply(WorkflowContext& context, const QString& reply, const AdifExport& exported,
-                int rowCount) {
+// Only a successful HTTP status can carry an acceptance: an error page of the site or of a
+// proxy may still show the upload page's heading.
+void judgeReply(WorkflowContext& context, int status, const QString& reply,
+                const AdifExport& exported, int rowCount) {
     const LotwVerdict verdict = JudgeLotwReply(reply, context.config.ELotWPassword);
-    if (verdict.accepted) {
+    const bool statusOk = status >= 200 && status < 300;
+    if (verdict.accepted && statusOk) {
         context.database.MarkUnsentAsSent(context.config.LogFileName, exported.exportedKeys);
         context.ui.setResult(ResultLabel::LotwUpload,
                              QStringLiteral("Uploading was successful ! QSO:") +
                                  QString::number(rowCount));
         return;
     }
+    QString reason = verdict.reason;
+    if (!statusOk)
+        reason = QStringLiteral("LoTW answered with HTTP status %1.").arg(status) +
+                 (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason);
     context.ui.showMessage(MessageIcon::Warning,
                            QStringLiteral("LoTW did not accept the upload:\n%1\nNo QSO was "
                                           "marked as sent; they go with the next upload.")
-                               .arg(verdict.reason));
+                               .arg(reason));
 }
 
 void uploadSignedFile(WorkflowContext& context, const QString& signedPath,
@@ -89,7 +96,7 @@ void uploadSignedFile(WorkflowContext& context, const QString& signedPath,
                                    client.lastErrorText());
         return;
     }
-    judgeReply(context, DecodeText(client.body()), exported, rowCount);
+    judgeReply(context, client.statusCode(), DecodeText(client.body()), exported, rowCount);
 }
 
 // A working file that cannot be deleted is left in place and named, so the user can remove it.

@@ -19,8 +19,8 @@ void readReport(const QStringList& lines, ReportForm form) {
     ReportQso record;
     for (const QString& line : lines) {
         try {
-            const bool complete = form == ReportForm::Lotw ? ReadLotwLine(record, line)
-                                                           : ReadEqslLine(record, line);
+            const bool complete =
+                form == ReportForm::Lotw ? ReadLotwLine(record, line) : ReadEqslLine(record, line);
             if (!complete)
                 continue;
             NormaliseReportQso(record, form);

@@ -112,7 +112,10 @@ private Q_SLOTS:
             << 200 << "Error: upload denied" << QStringList{"Upload to Clublog OK."};
         QTest::newRow("500: the body's lines") << 500 << "Internal error\nTry later\n"
                                                << QStringList{"Error Internal error\r\nTry later"};
-        QTest::newRow("no response: the bare word") << 0 << "" << QStringList{"Error "};
+        QTest::newRow("no response: the bare word, then why")
+            << 0 << ""
+            << QStringList{"Error ", "Club Log could not be reached: the server refused the "
+                                     "connection."};
     }
     void onDemandOutcome() {
         QFETCH(int, status);
@@ -208,11 +211,14 @@ private Q_SLOTS:
     // Failure of the LoTW step keeps a copy of the exported file and shows its text.
     void lotwStepFailureKeepsACopy_data() {
         QTest::addColumn<bool>("answered");
-        QTest::newRow("refused") << true;
-        QTest::newRow("no response") << false;
+        QTest::addColumn<QString>("why");
+        QTest::newRow("server error") << true << "Club Log answered with HTTP status 500.";
+        QTest::newRow("no response")
+            << false << "Club Log could not be reached: the server refused the connection.";
     }
     void lotwStepFailureKeepsACopy() {
         QFETCH(bool, answered);
+        QFETCH(QString, why);
         if (answered)
             answerNextWith(500, QStringLiteral("Server busy"));
         WorkflowContext run = context(answered ? QString() : ClosedAddress());
@@ -222,8 +228,9 @@ private Q_SLOTS:
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), adifText);
         QCOMPARE(ui_->clubLogInfo,
-                 QStringList{"Error Test export<EOH>\r\n<CALL:5>K1ABC<QSO_DATE:8>20240301<EOR> "
-                             "Clublog file is created"});
+                 (QStringList{"Error Test export<EOH>\r\n<CALL:5>K1ABC<QSO_DATE:8>20240301<EOR> "
+                              "Clublog file is created",
+                              why}));
         QCOMPARE(ui_->clubLogClosed, 1);
         QVERIFY(QFile::exists(adifPath_));
     }

@@ -249,7 +249,10 @@ private Q_SLOTS:
                            "Username/Password found\n" +
                            kept};
         QTest::newRow("first request refused")
-            << "demo-eqsl-pass" << QJsonArray() << true << 0 << QStringList{"Error"};
+            << "demo-eqsl-pass" << QJsonArray() << true << 0
+            << QStringList{"Error\nThe eQSL inbox page could not be fetched: the server refused "
+                           "the connection. " +
+                           kept};
         QTest::newRow("page without a link")
             << "demo-eqsl-pass"
             << QJsonArray{Served(inboxPage, "<HTML>Down for maintenance</HTML>")} << false << 1

@@ -260,7 +260,9 @@ private Q_SLOTS:
             << "wrong" << QJsonArray() << false << QStringList{notAReport, refusedLogin};
         QTest::newRow("error page")
             << "demo-lotw-pass" << QJsonArray{ServedBody("Service Unavailable", 503)} << false
-            << QStringList{notAReport};
+            << QStringList{"The LoTW report could not be fetched: LoTW answered with HTTP status "
+                           "503" +
+                           kept};
         QTest::newRow("connection refused")
             << "demo-lotw-pass" << QJsonArray() << true
             << QStringList{"The LoTW report could not be fetched: the server refused the "

@@ -1,0 +1,78 @@
+// Feeds any text to the readers of registry and lotw.ini values: Yes/No texts, day numbers, the
+// service addresses and a whole ini file. The first byte picks the reader. Errors the readers
+// raise for bad values are expected; a service address they accept must be a plain https
+// address, or http on a loopback host.
+#include "hostlog/DayNumber.h"
+#include "hostlog/Error.h"
+#include "hostlog/HostConfigLoader.h"
+#include "hostlog/IniFile.h"
+#include "hostlog/TextFiles.h"
+#include "services/ServiceSettings.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QHostAddress>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace qslsync;
+
+namespace {
+
+void checkAddress(const QString& text) {
+    const QUrl base = ServiceSettings::checkedBase(text, QStringLiteral("LoTW"));
+    const bool loopback =
+        base.host() == QLatin1String("localhost") || QHostAddress(base.host()).isLoopback();
+    if (!base.isValid() || base.host().isEmpty() || !base.userInfo().isEmpty() || base.hasQuery() ||
+        base.hasFragment() ||
+        !(base.scheme() == QLatin1String("https") ||
+          (base.scheme() == QLatin1String("http") && loopback)))
+        __builtin_trap();
+}
+
+void readIni(const QByteArray& bytes) {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lotw.ini"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.write(bytes);
+    file.close();
+    for (const char* key : {"LoTW", "eQSL", "ClubLog", "CACertificates"}) {
+        const QString value = ReadIniText(path, QStringLiteral("Services"), QLatin1String(key),
+                                          QStringLiteral("default"));
+        if (value.contains(QLatin1Char('\n')))
+            __builtin_trap();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    const QString text = DecodeText(bytes);
+    try {
+        switch (data[0] % 4) {
+        case 0:
+            ParseBooleanText(text);
+            break;
+        case 1:
+            DateFromDayNumber(ParseDayNumber(text));
+            break;
+        case 2:
+            checkAddress(text);
+            break;
+        case 3:
+            readIni(bytes);
+            break;
+        }
+    } catch (const Error&) {
+    }
+    return 0;
+}

@@ -1,0 +1,197 @@
+// The passwords of the three services go to their own service, in their own field, and nowhere
+// else: not into a file the program writes, not into a message, not into another request.
+#include "DownloadFixture.h"
+#include "Simulator.h"
+#include "UploadFixture.h"
+#include "services/ClubLogClient.h"
+#include "services/ClubLogUpload.h"
+#include "services/EqslDownload.h"
+#include "services/LotwDownload.h"
+#include "services/LotwUpload.h"
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+using namespace qslsync;
+using namespace qslsync::testing;
+
+namespace {
+
+const QString lotwPassword = QStringLiteral("Lotw&Secret+1");
+const QString eqslPassword = QStringLiteral("Eqsl%Secret#2");
+const QString clubLogPassword = QStringLiteral("Club Secret 3");
+
+// Each password as it could appear: as typed, and percent-encoded as in a query.
+QList<QByteArray> Forms(const QString& password) {
+    return {password.toUtf8(), QUrl::toPercentEncoding(password),
+            QUrl::toPercentEncoding(password).toLower()};
+}
+
+QList<QByteArray> AllForms() {
+    return Forms(lotwPassword) + Forms(eqslPassword) + Forms(clubLogPassword);
+}
+
+QJsonObject Confirmation(const QString& call, bool lotw) {
+    QJsonObject record{{"CALL", call},
+                       {"BAND", "20M"},
+                       {"MODE", "FT8"},
+                       {"QSO_DATE", "20240315"},
+                       {"TIME_ON", "120000"}};
+    record.insert(lotw ? "APP_LoTW_RXQSL" : "EQSL_QSLRDATE",
+                  lotw ? "2024-03-20 10:00:00" : "20240320");
+    return record;
+}
+
+QJsonObject ClubLogFailsOnce() {
+    const QJsonObject rule{{"path", "/putlogs.php"}, {"times", 1}, {"status", 500}};
+    return QJsonObject{{"faults", QJsonArray{rule}}};
+}
+
+// The services as this test meets them.
+QJsonObject SimulatorConfig() {
+    return QJsonObject{
+        {"lotw",
+         QJsonObject{{"login", "n0call"},
+                     {"password", lotwPassword},
+                     // A reply that echoes the password must not carry it further.
+                     {"upload", QJsonObject{{"verdict", "rejected"},
+                                            {"message", "Refused for n0call/" + lotwPassword}}},
+                     {"confirmations",
+                      QJsonArray{Confirmation("K1ABC", true), Confirmation("ZZ9ZZ", true)}}}},
+        {"eqsl", QJsonObject{{"username", "N0CALL"},
+                             {"password", eqslPassword},
+                             {"inbox", QJsonArray{Confirmation("K1ABC", false),
+                                                  Confirmation("ZZ9ZZ", false)}}}},
+        {"clublog", QJsonObject{{"email", "op@example.com"},
+                                {"password", clubLogPassword},
+                                {"callsign", "N0CALL"},
+                                {"apiKey", "made-up-test-key"}}}};
+}
+
+} // namespace
+
+class TestSecrets : public QObject {
+    Q_OBJECT
+
+    Simulator simulator{SimulatorConfig()};
+    HurriedClock clock_;
+    CountingHostWindows host_;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText()));
+        Clock::setCurrent(&clock_);
+        HostWindows::setSystem(&host_);
+    }
+    void cleanupTestCase() {
+        HostWindows::setSystem(nullptr);
+        Clock::setCurrent(nullptr);
+    }
+
+    void passwordsStayWithTheirService() {
+        DownloadRun run;
+        run.config.ELotWPassword = lotwPassword;
+        run.config.EQSLPassword = eqslPassword;
+        run.services.lotw = run.services.eqsl = run.services.clubLog = simulator.baseUrl();
+        run.services.clubLogApiKey = QStringLiteral("made-up-test-key");
+        run.services.caCertificates = simulator.caFile();
+        run.ui.lotwDownload.since = run.ui.eqslDownload.since = QDate(2024, 1, 1);
+        run.ui.upload = {BinaryFolder() + QStringLiteral("/faketqsl"), QStringLiteral("Home"), true,
+                         true};
+        run.ui.account = {QStringLiteral("op@example.com"), clubLogPassword,
+                          QStringLiteral("N0CALL")};
+        run.log.insert("Log_Main", {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"});
+        simulator.clearRequests();
+        // The Club Log step of the upload fails once, so its copy of the file is written too.
+        simulator.configure(ClubLogFailsOnce());
+
+        WorkflowContext context = run.context();
+        RunLotwUpload(context);
+        const QStringList kept =
+            QDir(run.config.InstallPath + "LoTW Logs").entryList(QDir::Files, QDir::Name);
+        QVERIFY2(kept.size() == 3, qPrintable(kept.join(',')));
+        RunClubLogOnDemand(context, run.config.InstallPath + "LoTW Logs/" + kept[0]);
+        RunLotwDownload(context);
+        RunEqslDownload(context);
+        // Refused logins, whose pages might echo what was sent.
+        run.config.ELotWPassword += QStringLiteral("x");
+        run.config.EQSLPassword += QStringLiteral("x");
+        RunLotwDownload(context);
+        RunEqslDownload(context);
+        run.ui.upload.clubLogWithLotw = false;
+        RunLotwUpload(context);
+
+        // Every run did its work, so the files below are the ones a user would have.
+        for (const QString& file :
+             {run.config.InstallPath + "Download/lotwreport.adi",
+              run.config.InstallPath + "Download/updateeQSLcc.adi",
+              run.config.InstallPath + "LoTW Logs/Clublog_ADIF.adi",
+              run.programFile("LoTWErrorList.txt"), run.programFile("eQSLErrorList.txt")})
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+        QVERIFY(run.ui.messageTexts().join('\n').contains(QLatin1String("Refused for n0call/")));
+
+        // Every file under the profile except the host logger's own database.
+        int searched = 0;
+        QDirIterator files(run.profile.root(), QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (path.startsWith(run.profile.profile().databaseFile))
+                continue;
+            const QByteArray bytes = FileBytes(path);
+            for (const QByteArray& form : AllForms())
+                QVERIFY2(!bytes.contains(form), qPrintable(path));
+            ++searched;
+        }
+        QVERIFY(searched >= 8);
+
+        // Everything the window was shown.
+        QStringList shown = run.ui.messageTexts() + run.ui.clubLogInfo + run.ui.captions;
+        for (const QString& result : run.ui.results)
+            shown << result;
+        const QByteArray text = shown.join(QLatin1Char('\n')).toUtf8();
+        for (const QByteArray& form : AllForms())
+            QVERIFY2(!text.contains(form), text.constData());
+
+        // Each request carries at most its own service's password, in its own field.
+        for (const QJsonValue& request : simulator.requests()) {
+            const QString path = request["path"].toString();
+            QJsonObject stripped = request.toObject();
+            QJsonObject query = stripped["query"].toObject();
+            QString field;
+            QString own;
+            if (path.startsWith(QLatin1String("/lotwuser/"))) {
+                field = QStringLiteral("password");
+                own = query[field].toString();
+            } else if (path.compare(QLatin1String("/qslcard/DownloadInBox.cfm"),
+                                    Qt::CaseInsensitive) == 0) {
+                field = QStringLiteral("Password");
+                own = query[field].toString();
+            }
+            if (!own.isEmpty())
+                QVERIFY(own.startsWith(
+                    path.startsWith(QLatin1String("/lotwuser/")) ? lotwPassword : eqslPassword));
+            query.remove(field);
+            stripped["query"] = query;
+            stripped.remove("target");
+            QJsonArray parts;
+            for (const QJsonValue& part : stripped["parts"].toArray())
+                if (part["name"].toString() != QLatin1String("password"))
+                    parts.append(part);
+            stripped["parts"] = parts;
+            stripped.remove("body");
+            const QByteArray rest = QJsonDocument(stripped).toJson();
+            QByteArray decodedParts;
+            for (const QJsonValue& part : parts)
+                decodedParts += QByteArray::fromBase64(part["data"].toString().toLatin1());
+            for (const QByteArray& form : AllForms())
+                QVERIFY2(!rest.contains(form) && !decodedParts.contains(form), qPrintable(path));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSecrets)
+#include "tst_secrets.moc"

@@ -1,0 +1,377 @@
+// The log database and the files the workflows write, failing under a run: each run ends with a
+// message that names what failed, rows posted before stay, nothing is half-written and no since
+// date moves. The tests run as root in CI, where file modes do not stop a write, so a folder or
+// file is made unusable by putting something of the wrong kind in its place.
+#include "DownloadFixture.h"
+#include "Simulator.h"
+#include "UploadFixture.h"
+#include "hostlog/Error.h"
+#include "services/EqslDownload.h"
+#include "services/HttpClient.h"
+#include "services/LotwDownload.h"
+#include "services/LotwUpload.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <csignal>
+#include <future>
+#include <sys/resource.h>
+#include <thread>
+
+using namespace qslsync;
+using namespace qslsync::testing;
+
+namespace {
+
+enum class Workflow { LotwUpload, LotwDownload, EqslDownload, IgnoreList };
+
+QJsonObject LotwConfirmation(const QString& call, const QString& received) {
+    return {{"CALL", call},           {"BAND", "20M"},       {"MODE", "FT8"},
+            {"QSO_DATE", "20240315"}, {"TIME_ON", "120000"}, {"APP_LoTW_RXQSL", received},
+            {"GRIDSQUARE", "FN42AB"}};
+}
+
+QJsonObject EqslConfirmation(const QString& call) {
+    return {{"CALL", call},  {"QSO_DATE", "20240315"}, {"TIME_ON", "1200"},
+            {"BAND", "20M"}, {"MODE", "FT8"},          {"EQSL_QSLRDATE", "20240320"}};
+}
+
+// Another program's write transaction on the log, held for a while on a thread of its own.
+class WriterHoldingTheLog {
+public:
+    WriterHoldingTheLog(const QString& path, int holdMs) {
+        std::promise<bool> started;
+        std::future<bool> locked = started.get_future();
+        thread_ = std::thread([path, holdMs, started = std::move(started)]() mutable {
+            const QString name = QStringLiteral("other-writer");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(path);
+                QSqlQuery query(db);
+                const bool ok = db.open() && query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                started.set_value(ok);
+                std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+                query.exec(QStringLiteral("COMMIT"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        locked_ = locked.get();
+    }
+    ~WriterHoldingTheLog() { thread_.join(); }
+    bool locked() const { return locked_; }
+
+private:
+    std::thread thread_;
+    bool locked_ = false;
+};
+
+// Files may grow no larger than this while the object lives, as on a full disk; writes beyond
+// the limit fail instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+// Puts a folder where a file should be, or a file where a folder should be.
+void Obstruct(const QString& path) {
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    if (path.endsWith(QLatin1Char('/'))) {
+        QFile file(path.chopped(1));
+        file.open(QIODevice::WriteOnly);
+    } else {
+        QDir().mkpath(path);
+    }
+}
+
+// The services as this test meets them.
+QJsonObject SimulatorConfig() {
+    return QJsonObject{
+        {"lotw", QJsonObject{{"login", "n0call"},
+                             {"password", "demo-lotw-pass"},
+                             {"upload", QJsonObject{{"verdict", "accepted"}}},
+                             {"confirmations",
+                              QJsonArray{LotwConfirmation("K1ABC", "2024-03-20 10:00:00"),
+                                         LotwConfirmation("W1AW", "2024-03-19 10:00:00"),
+                                         LotwConfirmation("ZZ9ZZ", "2024-03-18 10:00:00")}}}},
+        {"eqsl",
+         QJsonObject{{"username", "N0CALL"},
+                     {"password", "demo-eqsl-pass"},
+                     {"inbox", QJsonArray{EqslConfirmation("K1ABC"), EqslConfirmation("W1AW"),
+                                          EqslConfirmation("ZZ9ZZ")}}}}};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Workflow)
+
+class TestStorageFaults : public QObject {
+    Q_OBJECT
+
+    Simulator simulator{SimulatorConfig()};
+    HurriedClock clock_;
+    CountingHostWindows host_;
+
+    // K1ABC in the current log, W1AW in the other log of its set; ZZ9ZZ is in none.
+    std::unique_ptr<DownloadRun> newRun() {
+        auto run = std::make_unique<DownloadRun>();
+        run->services.lotw = run->services.eqsl = simulator.baseUrl();
+        run->services.caCertificates = simulator.caFile();
+        run->ui.lotwDownload.since = run->ui.eqslDownload.since = QDate(2024, 1, 1);
+        run->ui.upload = {BinaryFolder() + QStringLiteral("/faketqsl"), QStringLiteral("Home"),
+                          false, false};
+        keys_ = {run->log.insert("Log_Main", {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"}),
+                 run->log.insert("Log_Portable", {"W1AW", "2024-03-15", "12:00:00", 14, "FT8"})};
+        simulator.clearRequests();
+        return run;
+    }
+
+    // Runs the workflow; the error that ended it, or a null text.
+    static QString errorOf(Workflow workflow, DownloadRun& run) {
+        WorkflowContext context = run.context();
+        try {
+            switch (workflow) {
+            case Workflow::LotwUpload:
+                RunLotwUpload(context);
+                break;
+            case Workflow::LotwDownload:
+                RunLotwDownload(context);
+                break;
+            case Workflow::EqslDownload:
+                RunEqslDownload(context);
+                break;
+            case Workflow::IgnoreList:
+                OpenIgnoreList();
+                break;
+            }
+        } catch (const Error& error) {
+            return error.message();
+        }
+        return {};
+    }
+
+    static void expectDatesKept(DownloadRun& run) {
+        QCOMPARE(run.ui.lotwDownload.since, QDate(2024, 1, 1));
+        QCOMPARE(run.ui.eqslDownload.since, QDate(2024, 1, 1));
+        QCOMPARE(run.registryValue(QStringLiteral("LotWDate_Date")).toString(),
+                 QStringLiteral("45658"));
+        QCOMPARE(run.registryValue(QStringLiteral("eQSLDate_Date")).toString(),
+                 QStringLiteral("45658"));
+    }
+
+    QList<qint64> keys_;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText()));
+        Clock::setCurrent(&clock_);
+        HostWindows::setSystem(&host_);
+    }
+    void cleanupTestCase() {
+        HostWindows::setSystem(nullptr);
+        Clock::setCurrent(nullptr);
+    }
+
+    // A post the database refuses ends the run with the database's reason; the confirmations
+    // posted before stay marked, the refused one is not half-written.
+    void databaseRefusesAPost_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<Workflow>("workflow");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("firstPosted");
+        QTest::newRow("read-only file, LoTW") << "read-only" << Workflow::LotwDownload
+                                              << "The log database rejected a query" << false;
+        QTest::newRow("read-only file, eQSL") << "read-only" << Workflow::EqslDownload
+                                              << "The log database rejected a query" << false;
+        QTest::newRow("locked longer than a post waits")
+            << "locked" << Workflow::LotwDownload << "database is locked" << false;
+        QTest::newRow("the other log lacks a copied field")
+            << "no Grid" << Workflow::LotwDownload << "The table Log_Portable has no field Grid"
+            << true;
+    }
+    void databaseRefusesAPost() {
+        QFETCH(QString, fault);
+        QFETCH(Workflow, workflow);
+        QFETCH(QString, said);
+        QFETCH(bool, firstPosted);
+        auto run = newRun();
+        const QString database = run->profile.profile().databaseFile;
+        std::unique_ptr<WriterHoldingTheLog> writer;
+        if (fault == QLatin1String("no Grid")) {
+            QSqlQuery query(QSqlDatabase::database(QStringLiteral("qslsync-log")));
+            QVERIFY(query.exec(QStringLiteral("ALTER TABLE Log_Portable DROP COLUMN Grid")));
+            run->ui.copy.grid = true;
+        }
+        const QString before = run->log.dump(run->allTables());
+        if (fault == QLatin1String("read-only")) {
+            // The file mode stops other users; for root, so does a journal that cannot be made.
+            QFile::setPermissions(database, QFile::ReadOwner | QFile::ReadGroup);
+            QVERIFY(QDir().mkpath(database + QStringLiteral("-journal")));
+        }
+        if (fault == QLatin1String("locked")) {
+            writer = std::make_unique<WriterHoldingTheLog>(database, 9000);
+            QVERIFY(writer->locked());
+        }
+
+        const QString message = errorOf(workflow, *run);
+        writer.reset();
+        QDir(database + QStringLiteral("-journal")).removeRecursively();
+        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY2(message.contains(said), qPrintable(message));
+        const QString flag =
+            workflow == Workflow::LotwDownload ? QStringLiteral("LoTWRec") : "QSLReceQSLcc";
+        QCOMPARE(run->log.field("Log_Main", keys_[0], flag).toInt(), firstPosted ? -1 : 0);
+        QCOMPARE(run->log.field("Log_Portable", keys_[1], flag).toInt(), 0);
+        if (!firstPosted)
+            QCOMPARE(run->log.dump(run->allTables()), before);
+        expectDatesKept(*run);
+    }
+
+    // Another writer that finishes within the wait does not fail the run.
+    void briefLockIsWaitedOut() {
+        auto run = newRun();
+        WriterHoldingTheLog writer(run->profile.profile().databaseFile, 1000);
+        QVERIFY(writer.locked());
+        QCOMPARE(errorOf(Workflow::LotwDownload, *run), QString());
+        QCOMPARE(run->log.field("Log_Main", keys_[0], "LoTWRec").toInt(), -1);
+        QCOMPARE(run->log.field("Log_Portable", keys_[1], "LoTWRec").toInt(), -1);
+        QCOMPARE(run->ui.result(ResultLabel::LotwDownload), QStringLiteral("Confirmed: 2 QSO"));
+    }
+
+    // A log whose LogFileName names no table: the upload stops before anything is written, the
+    // eQSL download at the first search of it, the LoTW download says so and goes on with the
+    // other logs.
+    void logWithoutItsTable_data() {
+        QTest::addColumn<Workflow>("workflow");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("LoTW upload") << Workflow::LotwUpload << "Log_Gone" << true;
+        QTest::newRow("eQSL download") << Workflow::EqslDownload << "Log_Gone" << true;
+        QTest::newRow("LoTW download") << Workflow::LotwDownload << "Error in K1ABC" << false;
+    }
+    void logWithoutItsTable() {
+        QFETCH(Workflow, workflow);
+        QFETCH(QString, said);
+        QFETCH(bool, ended);
+        auto run = newRun();
+        QSqlQuery query(QSqlDatabase::database(QStringLiteral("qslsync-log")));
+        // Searched first, so no confirmation is found before the missing table is met.
+        QVERIFY(query.exec(QStringLiteral("UPDATE Aconfig SET LogFileName = 'Log_Gone' WHERE "
+                                          "LogFileName = 'Log_Portable'")));
+        if (workflow == Workflow::LotwUpload)
+            run->config.LogFileName = QStringLiteral("Log_Gone");
+        const QString before = run->log.dump({"Log_Main"});
+
+        const QString message = errorOf(workflow, *run);
+        const QString shown = ended ? message : run->ui.messageTexts().join(QLatin1Char('\n'));
+        QVERIFY2(shown.contains(said), qPrintable(shown));
+        QCOMPARE(message.isNull(), !ended);
+        if (workflow == Workflow::LotwDownload) {
+            QCOMPARE(run->log.field("Log_Main", keys_[0], "LoTWRec").toInt(), -1);
+            return;
+        }
+        // eQSL: K1ABC of the current log was posted before the missing table was met.
+        if (workflow == Workflow::EqslDownload)
+            QCOMPARE(run->log.field("Log_Main", keys_[0], "QSLReceQSLcc").toInt(), -1);
+        else
+            QCOMPARE(run->log.dump({"Log_Main"}), before);
+        expectDatesKept(*run);
+        QVERIFY(QDir(run->config.InstallPath + "LoTW Logs").isEmpty());
+        QCOMPARE(simulator.requests().size(), 0 + (workflow == Workflow::EqslDownload ? 2 : 0));
+    }
+
+    // A file the run must write cannot be: the message names it, nothing is marked that the
+    // file was needed for, and no since date moves.
+    void fileCannotBeWritten_data() {
+        QTest::addColumn<Workflow>("workflow");
+        QTest::addColumn<QString>("obstructed");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("no Download folder, LoTW") << Workflow::LotwDownload << "Download/"
+                                                  << "Download/lotwreport.adi" << false;
+        QTest::newRow("no Download folder, eQSL") << Workflow::EqslDownload << "Download/"
+                                                  << "Download/updateeQSLcc.adi" << false;
+        QTest::newRow("LoTW Logs cannot be created") << Workflow::LotwUpload << "LoTW Logs/"
+                                                     << "LoTW Logs/LoTW_ADIF_" << false;
+        // The confirmed QSOs were posted before the unmatched list is written; they stay.
+        QTest::newRow("program folder not writable, LoTW unmatched list")
+            << Workflow::LotwDownload << "program/"
+            << "program/LoTWErrorList.txt" << true;
+        QTest::newRow("program folder not writable, eQSL unmatched list")
+            << Workflow::EqslDownload << "program/"
+            << "program/eQSLErrorList.txt" << true;
+        QTest::newRow("program folder not writable, ignore list")
+            << Workflow::IgnoreList << "program/"
+            << "program/ignore.txt" << false;
+        QTest::newRow("ignore list unreadable") << Workflow::EqslDownload << "program/ignore.txt"
+                                                << "program/ignore.txt" << false;
+    }
+    void fileCannotBeWritten() {
+        QFETCH(Workflow, workflow);
+        QFETCH(QString, obstructed);
+        QFETCH(QString, file);
+        QFETCH(bool, marked);
+        auto run = newRun();
+        const QString root = obstructed.startsWith(QLatin1String("program"))
+                                 ? run->profile.root() + QLatin1Char('/')
+                                 : run->config.InstallPath;
+        Obstruct(root + obstructed);
+        const QString before = run->log.dump(run->allTables());
+
+        const QString message = errorOf(workflow, *run);
+        QVERIFY2(message.contains(root + file), qPrintable(message));
+        if (marked) {
+            const QString flag = workflow == Workflow::LotwDownload ? "LoTWRec" : "QSLReceQSLcc";
+            QCOMPARE(run->log.field("Log_Main", keys_[0], flag).toInt(), -1);
+        } else {
+            QCOMPARE(run->log.dump(run->allTables()), before);
+        }
+        expectDatesKept(*run);
+    }
+
+    // The disk fills up while a file is written: the error names the file, no QSO is marked
+    // and nothing is sent on.
+    void diskFull_data() {
+        QTest::addColumn<Workflow>("workflow");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("ADIF export") << Workflow::LotwUpload << "LoTW Logs/LoTW_ADIF_";
+        QTest::newRow("LoTW report") << Workflow::LotwDownload << "Download/lotwreport.adi";
+    }
+    void diskFull() {
+        QFETCH(Workflow, workflow);
+        QFETCH(QString, file);
+        auto run = newRun();
+        for (int i = 0; i < 20; ++i)
+            run->log.insert("Log_Main", {"DL1ABC", "2024-03-16", "12:00:00", 14, "FT8"});
+        const QString before = run->log.dump(run->allTables());
+        QString message;
+        {
+            const FileSizeLimit limit(400);
+            message = errorOf(workflow, *run);
+        }
+        QVERIFY2(message.contains(run->config.InstallPath + file), qPrintable(message));
+        QVERIFY2(message.startsWith(QLatin1String("Cannot write")), qPrintable(message));
+        QCOMPARE(run->log.dump(run->allTables()), before);
+        QCOMPARE(RequestsTo(simulator.requests(), "/lotwuser/upload").size(), 0);
+        QVERIFY(QDir(run->config.InstallPath + "LoTW Logs").entryList({"*.tq8"}).isEmpty());
+        expectDatesKept(*run);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStorageFaults)
+#include "tst_storagefaults.moc"
