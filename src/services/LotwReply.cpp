@@ -56,13 +56,15 @@ LotwVerdict JudgeLotwReply(const QString& reply, const QString& password) {
     if (result.accepted)
         return result;
 
-    result.reason = commentValue(reply, QStringLiteral("UPLMESSAGE")).simplified();
+    // Masked before anything is cut from it, so no part of the password can survive a cut.
+    QString masked = reply;
+    if (!password.isEmpty())
+        masked.replace(password, QStringLiteral("****"));
+    result.reason = commentValue(masked, QStringLiteral("UPLMESSAGE")).simplified();
     if (result.reason.isEmpty())
-        result.reason = firstLinesAsText(reply);
+        result.reason = firstLinesAsText(masked);
     if (result.reason.isEmpty())
         result.reason = QStringLiteral("LoTW sent an empty reply");
-    if (!password.isEmpty())
-        result.reason.replace(password, QStringLiteral("****"));
     return result;
 }
 

@@ -38,6 +38,9 @@ private Q_SLOTS:
         QTest::newRow("echoed password is masked")
             << "<!-- .UPL. rejected --><!-- .UPLMESSAGE. bad login n0call/s3cr&t -->" << false
             << "bad login n0call/****";
+        QTest::newRow("password across the cut of a long reason")
+            << QString(QStringLiteral("<p>") + QString(396, u'x') + QStringLiteral(" s3cr&t</p>"))
+            << false << QString(QString(396, u'x') + QStringLiteral(" ***") + QStringLiteral("…"));
     }
     void verdict() {
         QFETCH(QString, reply);
