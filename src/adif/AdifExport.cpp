@@ -6,18 +6,21 @@
 
 #include "hostlog/Clock.h"
 #include "hostlog/Error.h"
+#include "hostlog/EventPump.h"
 #include "hostlog/LogDatabase.h"
 #include "hostlog/TextFiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
+#include <optional>
 
 namespace qslsync {
 
 namespace {
+
+using namespace Qt::Literals::StringLiterals;
 
 // The creating program named in the file's header is the host logger, whose home page ends
 // header line 3.
@@ -25,29 +28,56 @@ const QString hostLoggerHomePage = QStringLiteral("https://www.morvexlog.com");
 
 const QString folderName = QStringLiteral("LoTW Logs");
 
-QString field(const QString& tag, const QString& value) {
-    return QLatin1Char('<') + tag + QLatin1Char(':') + QString::number(value.size()) +
-           QLatin1Char('>') + value;
+// Appends "<TAG:length>value" to line.
+void appendField(QString& line, QLatin1StringView tag, QStringView value) {
+    line.append(QLatin1Char('<')).append(tag).append(QLatin1Char(':'));
+    line.append(QString::number(value.size())).append(QLatin1Char('>')).append(value);
 }
 
-// QSOTime as the host logger keeps it: hours and minutes, optionally seconds, joined by colons.
+QString field(QLatin1StringView tag, QStringView value) {
+    QString text;
+    appendField(text, tag, value);
+    return text;
+}
+
+// Reads one or two ASCII digits at pos; none when there are none.
+std::optional<int> twoDigits(QStringView text, qsizetype& pos) {
+    int value = 0;
+    const qsizetype start = pos;
+    while (pos < text.size() && pos - start < 2 && text.at(pos) >= QLatin1Char('0') &&
+           text.at(pos) <= QLatin1Char('9'))
+        value = value * 10 + (text.at(pos++).unicode() - u'0');
+    if (pos == start)
+        return std::nullopt;
+    return value;
+}
+
+// QSOTime as the host logger keeps it: hours and minutes, optionally seconds, joined by colons,
+// blanks around it allowed.
 QString timeOnField(const QString& qsoTime) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*$"));
-    const QRegularExpressionMatch match = pattern.match(qsoTime);
-    if (match.hasMatch()) {
-        const int hour = match.captured(1).toInt();
-        const int minute = match.captured(2).toInt();
-        const int second = match.hasCaptured(3) ? match.captured(3).toInt() : 0;
-        if (hour < 24 && minute < 60 && second < 60)
-            return QStringLiteral("%1%2")
-                .arg(hour, 2, 10, QLatin1Char('0'))
-                .arg(minute, 2, 10, QLatin1Char('0'));
+    const QStringView text = QStringView(qsoTime).trimmed();
+    qsizetype pos = 0;
+    const std::optional<int> hour = twoDigits(text, pos);
+    std::optional<int> minute;
+    std::optional<int> second = 0;
+    if (hour && pos < text.size() && text.at(pos) == QLatin1Char(':')) {
+        ++pos;
+        minute = twoDigits(text, pos);
+        if (minute && pos < text.size() && text.at(pos) == QLatin1Char(':')) {
+            ++pos;
+            second = twoDigits(text, pos);
+        }
+    }
+    if (hour && minute && second && pos == text.size() && *hour < 24 && *minute < 60 &&
+        *second < 60) {
+        const char16_t digits[4] = {char16_t(u'0' + *hour / 10), char16_t(u'0' + *hour % 10),
+                                    char16_t(u'0' + *minute / 10), char16_t(u'0' + *minute % 10)};
+        return QString(reinterpret_cast<const QChar*>(digits), 4);
     }
     throw Error(QStringLiteral("the time \"%1\" is not a time of day").arg(qsoTime));
 }
 
-QString bandField(double digiBand) {
+QString bandName(double digiBand) {
     const QString mhz = QLocale::c().toString(digiBand, 'g', 15);
     if (const auto band = FreqToBand(mhz))
         return *band;
@@ -56,33 +86,59 @@ QString bandField(double digiBand) {
     throw Error(QStringLiteral("the band %1 MHz lies in no amateur band").arg(mhz));
 }
 
+// The BAND field of a DigiBand; a log has few bands, so each is looked up once per export.
+class BandFields {
+public:
+    QString operator()(double digiBand) {
+        if (const auto known = names_.constFind(digiBand); known != names_.cend())
+            return *known;
+        return *names_.insert(digiBand, field("BAND"_L1, bandName(digiBand)));
+    }
+
+private:
+    QHash<double, QString> names_;
+};
+
 QString modeFields(const QString& qsoMode, const SubmodeList& submodes) {
     QString mode = qsoMode;
     if (mode == QLatin1String("CONTEST"))
         mode += QLatin1Char('I');
     const QString adifMode = submodes.adifModeOf(mode);
     if (adifMode.isEmpty())
-        return field(QStringLiteral("MODE"), mode);
+        return field("MODE"_L1, mode);
     if (mode.contains(QLatin1String("BPSK")))
         mode.remove(0, 1);
-    return field(QStringLiteral("MODE"), adifMode) + field(QStringLiteral("SUBMODE"), mode);
+    return field("MODE"_L1, adifMode) + field("SUBMODE"_L1, mode);
 }
 
-QString recordLine(const QsoResult& row, const HostConfig& config, const SubmodeList& submodes) {
+QString recordLine(const QsoResult& row, const HostConfig& config, const SubmodeList& submodes,
+                   BandFields& bandField) {
     const QDate date = row.date(QStringLiteral("QSODate"));
     if (!date.isValid())
         throw Error(QStringLiteral("the QSO has no valid date"));
-    QString line = field(QStringLiteral("CALL"), row.text(QStringLiteral("Callsign")));
-    line += field(QStringLiteral("QSO_DATE"), date.toString(QStringLiteral("yyyyMMdd")));
-    line += field(QStringLiteral("TIME_ON"), timeOnField(row.text(QStringLiteral("QSOTime"))));
-    line += field(QStringLiteral("BAND"), bandField(row.number(QStringLiteral("DigiBand"))));
-    line += field(QStringLiteral("FREQ"),
-                  NormaliseFrequency(row.text(QStringLiteral("QSOBand")), config.frequencyFlags()));
+    QString line;
+    line.reserve(160);
+    appendField(line, "CALL"_L1, row.text(QStringLiteral("Callsign")));
+    const char16_t yyyymmdd[8] = {
+        char16_t(u'0' + date.year() / 1000 % 10), char16_t(u'0' + date.year() / 100 % 10),
+        char16_t(u'0' + date.year() / 10 % 10),   char16_t(u'0' + date.year() % 10),
+        char16_t(u'0' + date.month() / 10),       char16_t(u'0' + date.month() % 10),
+        char16_t(u'0' + date.day() / 10),         char16_t(u'0' + date.day() % 10)};
+    appendField(line, "QSO_DATE"_L1,
+                date.year() >= 0 && date.year() <= 9999
+                    ? QStringView(yyyymmdd, 8)
+                    : QStringView(date.toString(QStringLiteral("yyyyMMdd"))));
+    appendField(line, "TIME_ON"_L1, timeOnField(row.text(QStringLiteral("QSOTime"))));
+    line += bandField(row.number(QStringLiteral("DigiBand")));
+    appendField(line, "FREQ"_L1,
+                NormaliseFrequency(row.text(QStringLiteral("QSOBand")), config.frequencyFlags()));
     line += modeFields(row.text(QStringLiteral("QSOMode")), submodes);
     const QString satellite = row.text(QStringLiteral("SAT_NAME"));
-    if (!satellite.isEmpty())
-        line += field(QStringLiteral("SAT_NAME"), satellite) + QStringLiteral("<PROP_MODE:3>SAT");
-    return line + QStringLiteral("<EOR>");
+    if (!satellite.isEmpty()) {
+        appendField(line, "SAT_NAME"_L1, satellite);
+        line += "<PROP_MODE:3>SAT"_L1;
+    }
+    return line += "<EOR>"_L1;
 }
 
 QString withoutFullStop(QString text) {
@@ -153,11 +209,13 @@ AdifExport ExportUnsentQsos(QsoResult& unsent, int rowCount, const HostConfig& c
     }
 
     int count = 0;
+    EventPump handleEvents;
+    BandFields bandField;
     while (!unsent.eof()) {
         ++count;
         QString line;
         try {
-            line = recordLine(unsent, config, submodes);
+            line = recordLine(unsent, config, submodes, bandField);
         } catch (const Error& error) {
             throw Error(QStringLiteral("Cannot export %1: %2. Correct this QSO in the log and "
                                        "upload again; the partly written file \"%3\" is kept.")
@@ -169,7 +227,7 @@ AdifExport ExportUnsentQsos(QsoResult& unsent, int rowCount, const HostConfig& c
         result.exportedKeys.append(unsent.key());
         if (progress)
             progress(rowCount > 0 ? int(qint64(count) * 100 / rowCount) : 100);
-        QCoreApplication::processEvents();
+        handleEvents();
         unsent.next();
     }
     file.close();

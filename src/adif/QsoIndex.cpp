@@ -1,5 +1,6 @@
 #include "QsoIndex.h"
 
+#include "hostlog/EventPump.h"
 #include "hostlog/LogDatabase.h"
 
 #include <algorithm>
@@ -16,14 +17,8 @@ std::optional<qint64> dayOf(const QVariant& value) {
         return value.toDate().toJulianDay();
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().date().toJulianDay();
-    const QString text = value.toString();
-    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
-        return std::nullopt;
-    bool yearOk = false, monthOk = false, dayOk = false;
-    const QDate date(QStringView(text).left(4).toInt(&yearOk),
-                     QStringView(text).mid(5, 2).toInt(&monthOk),
-                     QStringView(text).mid(8, 2).toInt(&dayOk));
-    if (!yearOk || !monthOk || !dayOk || !date.isValid())
+    const QDate date = DateAtStart(value.toString());
+    if (!date.isValid())
         return std::nullopt;
     return date.toJulianDay();
 }
@@ -51,6 +46,8 @@ qint32 FoldedTexts::find(const QString& text) const {
 }
 
 QsoIndex::QsoIndex(LogDatabase& database, const QString& table, FoldedTexts& texts) {
+    // Reading a log of a hundred thousand QSOs takes longer than a window may stay frozen.
+    EventPump handleEvents;
     database.ScanMatchFields(table, [&](const QVariant& key, const QVariant& callsign,
                                         const QVariant& digiBand, const QVariant& qsoDate,
                                         const QVariant& qsoMode) {
@@ -58,6 +55,7 @@ QsoIndex::QsoIndex(LogDatabase& database, const QString& table, FoldedTexts& tex
         bool isNumber = false;
         const double band = digiBand.toDouble(&isNumber);
         const std::optional<qint64> day = dayOf(qsoDate);
+        handleEvents();
         if (!isNumber || !day)
             return;
         rows_.push_back(

@@ -82,6 +82,10 @@ private:
     bool nativeTypes_ = false;
 };
 
+// The date named by the first ten characters of a text when they read "yyyy-MM-dd", as the
+// stand-in stores QSODate; an invalid date otherwise.
+QDate DateAtStart(QStringView text);
+
 // An open result with a current row. Rows are read in order; an edit changes exactly the
 // current row, identified by the table's primary key (its first column), and a post writes it
 // at once.

@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <QSqlField>
+#include <tuple>
 
 namespace qslsync {
 
@@ -29,6 +30,21 @@ QDateTime dateTimeOf(const QVariant& value) {
 }
 
 } // namespace
+
+QDate DateAtStart(QStringView text) {
+    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return {};
+    int parts[3] = {};
+    for (const auto& [from, length, part] : {std::tuple{0, 4, 0}, {5, 2, 1}, {8, 2, 2}}) {
+        for (int i = from; i < from + length; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return {};
+            parts[part] = parts[part] * 10 + (c - u'0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
 
 QVariant SqlValues::date(const QDate& value) const {
     return nativeTypes ? QVariant(value) : QVariant(value.toString(dateFormat));
@@ -74,6 +90,7 @@ void SqlQsoResult::open() {
             .arg(LogDatabase::quotedName(selection_.table), selection_.condition, selection_.order);
     query_ = RunStatement(db_, statement, selection_.values, selection_.table);
     row_ = query_.record();
+    fieldIndexes_.clear();
     buffer_.clear();
     if (!selection_.streamed) {
         while (query_.next())
@@ -104,7 +121,13 @@ void SqlQsoResult::fetch() {
         return;
     }
     ++position_;
-    row_ = selection_.streamed ? query_.record() : buffer_.at(position_);
+    if (selection_.streamed) {
+        // The values only: the record's field names and types stay those read at opening.
+        for (int i = 0; i < row_.count(); ++i)
+            row_.setValue(i, query_.value(i));
+    } else {
+        row_ = buffer_.at(position_);
+    }
     hasRow_ = true;
     eof_ = false;
 }
@@ -144,7 +167,12 @@ bool SqlQsoResult::eof() const {
 }
 
 int SqlQsoResult::fieldIndex(const QString& field) const {
+    // The callers ask for the same few names on every row.
+    if (const auto known = fieldIndexes_.constFind(field); known != fieldIndexes_.cend())
+        return *known;
     const int index = row_.indexOf(field);
+    if (index >= 0)
+        fieldIndexes_.insert(field, index);
     if (index < 0)
         throw Error(QStringLiteral("The table %1 has no field %2.").arg(selection_.table, field));
     return index;
@@ -172,7 +200,15 @@ QString SqlQsoResult::textAt(int column) const {
 }
 
 QDate SqlQsoResult::date(const QString& field) const {
-    return dateTimeOf(value(field)).date();
+    // A date is read as a date: taken through a local date-time, it would cost a time-zone
+    // look-up per row, and a day whose midnight the local zone skips would lose its date.
+    const QVariant v = value(field);
+    if (v.typeId() == QMetaType::QString) {
+        const QString text = v.toString().trimmed();
+        if (const QDate date = DateAtStart(text); date.isValid() && text.size() == 10)
+            return date;
+    }
+    return dateTimeOf(v).date();
 }
 
 QDateTime SqlQsoResult::dateTime(const QString& field) const {

@@ -2,6 +2,7 @@
 
 #include "LogDatabase.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -77,6 +78,7 @@ private:
     QSqlQuery query_;
     QList<QSqlRecord> buffer_; // the rows of a result that is not streamed
     QSqlRecord row_;           // the current row; the last one once the end is passed
+    mutable QHash<QString, int> fieldIndexes_;
     bool hasRow_ = false;
     bool eof_ = true;
     qint64 position_ = 0;

@@ -1,0 +1,388 @@
+// Report processing against a large log set: a LoTW report or an eQSL inbox of R confirmations
+// matched against three logs of L QSOs each (SQLite stand-in on disk, no index but the primary
+// key). Without arguments it runs every case, each method in a process of its own so that each
+// peak memory figure is that method's, and prints the figures and their ratios.
+//
+//   bench_matching                                  all cases
+//   bench_matching FORM R L METHOD [SAMPLE]         one case: FORM lotw|eqsl, METHOD one of
+//     workflow  RunLotwDownload/RunEqslDownload against the simulator, with the indexed matcher
+//     plain     one search per confirmation and log, over the first SAMPLE confirmations
+//     floor     read the report, scan each table once, make the same row edits
+#include "LargeLogSet.h"
+#include "RecordingUi.h"
+#include "SearchEachRecord.h"
+#include "Simulator.h"
+#include "TestProfile.h"
+
+#include "adif/ReportMatcher.h"
+#include "hostlog/Clock.h"
+#include "hostlog/LogDatabase.h"
+#include "hostlog/Routines.h"
+#include "hostlog/TextFiles.h"
+#include "services/EqslDownload.h"
+#include "services/LotwDownload.h"
+#include "services/WorkflowContext.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+using namespace qslsync;
+
+namespace {
+
+const QStringList tables{"Log_Main", "Log_Portable", "Log_Contest"};
+
+long peakMemoryKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double secondsOf(const QElapsedTimer& timer) {
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// What one method measured; printed by the child as one line that the parent reads.
+struct Figures {
+    double seconds = 0;    // the matching phase (the whole run for plain, scaled)
+    double total = 0;      // the whole run, fetch included
+    double longestGap = 0; // ms between two timer events
+    int confirmed = 0;
+    int edited = 0;
+    long peakKiB = 0;
+};
+
+// Records when the workflow starts reading the report (the first progress after the initial
+// zero) and when it shows its result.
+class TimedUi : public RecordingUi {
+public:
+    QElapsedTimer clock;
+    qint64 readingStarts = -1;
+    qint64 resultShown = -1;
+
+    void setProgress(int percent) override {
+        if (readingStarts < 0 && !progress.isEmpty())
+            readingStarts = clock.nsecsElapsed();
+        // Only the last value matters here; a list of a million values would count as memory.
+        progress = {percent};
+    }
+    void setResult(ResultLabel label, const QString& text) override {
+        RecordingUi::setResult(label, text);
+        if (!text.isEmpty())
+            resultShown = clock.nsecsElapsed();
+    }
+};
+
+// The longest time between two handled timer events while it lives.
+class GapMeter : public QObject {
+public:
+    GapMeter() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        clock_.start();
+        timer_.start();
+    }
+    double longestMs() const { return longest_ / 1e6; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+struct Case {
+    QString form;
+    int reportSize = 0;
+    int logSize = 0;
+    bool lotw() const { return form == QLatin1String("lotw"); }
+    ReportForm reportForm() const { return lotw() ? ReportForm::Lotw : ReportForm::Eqsl; }
+    QString flag() const {
+        return lotw() ? QStringLiteral("LoTWRec") : QStringLiteral("QSLReceQSLcc");
+    }
+};
+
+HostConfig configOf(const TestProfile& profile) {
+    HostConfig config;
+    config.InstallPath = profile.installPath();
+    config.LogName = QStringLiteral("Main");
+    config.LogFileName = QStringLiteral("Log_Main");
+    config.LogSet = QStringLiteral("Home");
+    config.EQSLUserName = QStringLiteral("N0CALL");
+    config.EQSLPassword = QStringLiteral("demo-eqsl-pass");
+    config.ELotWUserName = QStringLiteral("n0call");
+    config.ELotWPassword = QStringLiteral("demo-lotw-pass");
+    return config;
+}
+
+// The workflows' row actions: the flag unless set, its date and the grid in the LoTW form.
+RowAction markConfirmed(const Case& c, const ReportQso& record) {
+    return [&c, &record](QsoResult& row) {
+        if (row.boolean(c.flag()))
+            return;
+        row.edit();
+        row.setBoolean(c.flag(), true);
+        if (c.lotw()) {
+            row.setDateTime(QStringLiteral("LoTWRecDate"), Clock::current().nowUtc());
+            if (!record.grid.isEmpty())
+                row.setText(QStringLiteral("Grid"), record.grid);
+        }
+        row.post();
+    };
+}
+
+int editedRows(LogDatabase& database, const Case& c) {
+    int count = 0;
+    for (const QString& table : tables) {
+        QSqlQuery query(database.connection());
+        query.exec(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE %2 <> 0").arg(table, c.flag()));
+        count += query.next() ? query.value(0).toInt() : 0;
+    }
+    return count;
+}
+
+Figures runWorkflow(const Case& c, const TestProfile& profile, LogDatabase& database,
+                    const QList<GeneratedQso>& confirmations) {
+    QElapsedTimer setup;
+    setup.start();
+    const QJsonObject service =
+        c.lotw()
+            ? QJsonObject{{"lotw",
+                           QJsonObject{{"login", "n0call"},
+                                       {"password", "demo-lotw-pass"},
+                                       {"confirmations", LargeLogSet::lotwJson(confirmations)}}}}
+            : QJsonObject{{"eqsl", QJsonObject{{"username", "N0CALL"},
+                                               {"password", "demo-eqsl-pass"},
+                                               {"inbox", LargeLogSet::eqslJson(confirmations)}}}};
+    Simulator simulator(service);
+    if (!simulator.isRunning())
+        qFatal("simulator: %s", qPrintable(simulator.errorText()));
+    std::fprintf(stderr, "simulator configured in %.1f s\n", secondsOf(setup));
+
+    HostConfig config = configOf(profile);
+    TimedUi ui;
+    ui.lotwDownload.since = QDate(2020, 1, 1);
+    ui.eqslDownload.since = QDate(2020, 1, 1);
+    ServiceSettings services;
+    (c.lotw() ? services.lotw : services.eqsl) = simulator.baseUrl();
+    services.caCertificates = simulator.caFile();
+    WorkflowContext context{config, database, ui, services};
+    SetTextEditorOpener([](const QString&) {});
+
+    GapMeter gaps;
+    ui.clock.start();
+    if (c.lotw())
+        RunLotwDownload(context);
+    else
+        RunEqslDownload(context);
+    Figures figures;
+    figures.total = secondsOf(ui.clock);
+    figures.seconds = (ui.resultShown - ui.readingStarts) / 1e9;
+    figures.longestGap = gaps.longestMs();
+    figures.confirmed = ui.result(c.lotw() ? ResultLabel::LotwDownload : ResultLabel::Eqsl)
+                            .section(QLatin1Char(' '), 1, 1)
+                            .toInt();
+    for (const auto& message : ui.messages)
+        std::fprintf(stderr, "message: %s\n", qPrintable(message.text));
+    return figures;
+}
+
+QStringList reportLines(const Case& c, const QList<GeneratedQso>& confirmations) {
+    return c.lotw() ? LargeLogSet::lotwLines(confirmations) : LargeLogSet::eqslLines(confirmations);
+}
+
+// The report read, normalised and matched with the given matcher, up to sample records.
+template <typename Matcher>
+Figures runLoop(const Case& c, const QString& reportFile, LogDatabase& database, int sample) {
+    QElapsedTimer timer;
+    timer.start();
+    Matcher matcher(database, QStringLiteral("Home"), c.reportForm(), {});
+    ReportQso record;
+    const RowAction action = markConfirmed(c, record);
+    Figures figures;
+    int records = 0;
+    for (const QString& line : ReadTextLines(reportFile)) {
+        if (c.lotw() ? !ReadLotwLine(record, line) : !ReadEqslLine(record, line))
+            continue;
+        NormaliseReportQso(record, c.reportForm());
+        if (matcher.MatchReportQso(record, action))
+            ++figures.confirmed;
+        record.clear();
+        if (++records == sample)
+            break;
+    }
+    figures.total = figures.seconds = secondsOf(timer) * c.reportSize / records;
+    return figures;
+}
+
+// The least any method must do: read and normalise the report, read every row of every table
+// once, and make the same row edits, each written at once.
+Figures runFloor(const Case& c, const QString& reportFile, LogDatabase& database,
+                 const QList<std::pair<QString, qint64>>& edits) {
+    QElapsedTimer timer;
+    timer.start();
+    ReportQso record;
+    int records = 0;
+    for (const QString& line : ReadTextLines(reportFile)) {
+        if (c.lotw() ? !ReadLotwLine(record, line) : !ReadEqslLine(record, line))
+            continue;
+        NormaliseReportQso(record, c.reportForm());
+        record.clear();
+        ++records;
+    }
+    qint64 values = 0;
+    for (const QString& table : tables) {
+        QSqlQuery scan(database.connection());
+        scan.setForwardOnly(true);
+        scan.exec(QStringLiteral("SELECT * FROM [%1]").arg(table));
+        while (scan.next()) {
+            const QSqlRecord row = scan.record();
+            values += row.count();
+        }
+    }
+    const QString now = Clock::current().nowUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    for (const auto& [table, id] : edits) {
+        QSqlQuery update(database.connection());
+        update.prepare(
+            c.lotw() ? QStringLiteral("UPDATE [%1] SET LoTWRec = -1, LoTWRecDate = ?, "
+                                      "Grid = 'FN42AB' WHERE ID = ?")
+                           .arg(table)
+                     : QStringLiteral("UPDATE [%1] SET QSLReceQSLcc = -1 WHERE ID = ?").arg(table));
+        if (c.lotw())
+            update.addBindValue(now);
+        update.addBindValue(id);
+        if (!update.exec())
+            qFatal("floor edit: %s", qPrintable(update.lastError().text()));
+    }
+    Figures figures;
+    figures.total = figures.seconds = secondsOf(timer);
+    figures.confirmed = records; // read, for the check that the report was whole
+    std::fprintf(stderr, "floor: %d records, %lld values scanned, %lld edits\n", records, values,
+                 static_cast<long long>(edits.size()));
+    return figures;
+}
+
+QList<std::pair<QString, qint64>> flaggedRows(LogDatabase& database, const Case& c) {
+    QList<std::pair<QString, qint64>> rows;
+    for (const QString& table : tables) {
+        QSqlQuery query(database.connection());
+        query.exec(
+            QStringLiteral("SELECT ID FROM [%1] WHERE %2 <> 0 ORDER BY ID").arg(table, c.flag()));
+        while (query.next())
+            rows.append({table, query.value(0).toLongLong()});
+    }
+    return rows;
+}
+
+int runChild(const Case& c, const QString& method, int sample) {
+    TestProfile profile(0);
+    LargeLogSet logs;
+    QList<GeneratedQso> confirmations;
+    {
+        LogDatabase setup(QStringLiteral("setup"));
+        setup.OpenLogDatabase(profile.installPath());
+        logs.fill(setup.connection(), tables, QStringLiteral("Home"), c.logSize);
+        confirmations = logs.confirmations(c.reportSize);
+    }
+    const QString reportFile = profile.installPath() + QStringLiteral("Download/bench.adi");
+    WriteTextLines(reportFile, reportLines(c, confirmations));
+
+    LogDatabase database(QStringLiteral("bench"));
+    database.OpenLogDatabase(profile.installPath());
+    Figures figures;
+    if (method == QLatin1String("workflow")) {
+        figures = runWorkflow(c, profile, database, confirmations);
+    } else if (method == QLatin1String("plain")) {
+        figures = runLoop<SearchEachRecord>(c, reportFile, database, sample);
+    } else if (method == QLatin1String("index")) {
+        figures = runLoop<ReportMatcher>(c, reportFile, database, 0);
+    } else {
+        // The edits the matcher makes, found on a copy, then made alone on the original.
+        const QString copy = profile.profile().databaseFile + QStringLiteral(".copy");
+        QFile::copy(profile.profile().databaseFile, copy);
+        LogDatabase copyDb(QStringLiteral("copy"));
+        copyDb.openFile(copy);
+        runLoop<ReportMatcher>(c, reportFile, copyDb, 0);
+        figures = runFloor(c, reportFile, database, flaggedRows(copyDb, c));
+    }
+    figures.edited = editedRows(database, c);
+    figures.peakKiB = peakMemoryKiB();
+    std::printf("RESULT %.3f %.3f %.1f %d %d %ld\n", figures.seconds, figures.total,
+                figures.longestGap, figures.confirmed, figures.edited, figures.peakKiB);
+    return 0;
+}
+
+Figures runInChild(const Case& c, const QString& method, int sample = 0) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {c.form, QString::number(c.reportSize), QString::number(c.logSize), method,
+                 QString::number(sample)});
+    child.waitForFinished(-1);
+    const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n');
+    for (const QString& line : lines) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        if (f.size() == 7 && f.first() == QLatin1String("RESULT"))
+            return Figures{f[1].toDouble(), f[2].toDouble(), f[3].toDouble(),
+                           f[4].toInt(),    f[5].toInt(),    f[6].toLong()};
+    }
+    qFatal("%s %d %d %s gave no result", qPrintable(c.form), c.reportSize, c.logSize,
+           qPrintable(method));
+}
+
+void printRow(const Case& c, const char* method, const Figures& f, const char* note = "") {
+    std::printf("%-5s %7d %8d  %-9s %9.2f %9.2f %10.0f %9d %7d %9ld %8.1f  %s\n",
+                qPrintable(c.form), c.reportSize, c.logSize, method, f.seconds, f.total,
+                c.reportSize / f.seconds, f.confirmed, f.edited, f.peakKiB / 1024, f.longestGap,
+                note);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() >= 4)
+        return runChild(Case{args[0], args[1].toInt(), args[2].toInt()}, args[3],
+                        args.value(4).toInt());
+
+    std::printf("%-5s %7s %8s  %-9s %9s %9s %10s %9s %7s %9s %8s\n", "form", "R", "L per log",
+                "method", "match s", "total s", "records/s", "confirmed", "edited", "peak MiB",
+                "gap ms");
+    for (const QString& form : {QStringLiteral("lotw"), QStringLiteral("eqsl")}) {
+        for (const auto& [reportSize, logSize, sample] :
+             {std::tuple{10000, 10000, 10000}, std::tuple{50000, 100000, 500}}) {
+            const Case c{form, reportSize, logSize};
+            const Figures workflow = runInChild(c, QStringLiteral("workflow"));
+            printRow(c, "workflow", workflow);
+            const Figures floor = runInChild(c, QStringLiteral("floor"));
+            printRow(c, "floor", floor);
+            const Figures plain = runInChild(c, QStringLiteral("plain"), sample);
+            const QByteArray note = sample < reportSize
+                                        ? QStringLiteral("first %1 records, time x %2")
+                                              .arg(sample)
+                                              .arg(reportSize / sample)
+                                              .toUtf8()
+                                        : QByteArray();
+            printRow(c, "plain", plain, note.constData());
+            std::printf("      ratios: workflow / floor = %.2f, plain / workflow = %.1f\n",
+                        workflow.seconds / floor.seconds, plain.seconds / workflow.seconds);
+        }
+    }
+    return 0;
+}
