@@ -1,13 +1,12 @@
 // Report processing against a large log set: a LoTW report or an eQSL inbox of R confirmations
 // matched against three logs of L QSOs each (SQLite stand-in on disk, no index but the primary
-// key). Without arguments it runs every case, each method in a process of its own so that each
-// peak memory figure is that method's, and prints the figures and their ratios.
-//
-//   bench_matching                                  all cases
-//   bench_matching FORM R L METHOD [SAMPLE]         one case: FORM lotw|eqsl, METHOD one of
-//     workflow  RunLotwDownload/RunEqslDownload against the simulator, with the indexed matcher
-//     plain     one search per confirmation and log, over the first SAMPLE confirmations
-//     floor     read the report, scan each table once, make the same row edits
+// key). The main process prepares each case (the filled log set, the report file, the simulator
+// serving the report); each method then runs in a process of its own on a fresh copy of the log
+// set, so that each peak memory figure is that method's own:
+//   workflow  RunLotwDownload/RunEqslDownload against the simulator, with ReportMatcher
+//   floor     read and normalise the report, scan each table once, make the same row edits
+//   plain     one search per confirmation and log (SearchEachRecord), over a sample
+// It prints the figures and their ratios.
 #include "LargeLogSet.h"
 #include "RecordingUi.h"
 #include "SearchEachRecord.h"
@@ -32,8 +31,6 @@
 #include <QSqlRecord>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 
 using namespace qslsync;
@@ -42,10 +39,17 @@ namespace {
 
 const QStringList tables{"Log_Main", "Log_Portable", "Log_Contest"};
 
+// The peak resident memory of this process image (VmHWM). getrusage's ru_maxrss would not do
+// here: a child started by fork and exec inherits its parent's peak in it.
 long peakMemoryKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
 }
 
 double secondsOf(const QElapsedTimer& timer) {
@@ -90,19 +94,27 @@ public:
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] {
             const qint64 now = clock_.nsecsElapsed();
-            longest_ = std::max(longest_, now - last_);
+            if (now - last_ > longest_) {
+                longest_ = now - last_;
+                longestEnd_ = now - start_;
+            }
             last_ = now;
         });
         clock_.start();
         timer_.start();
     }
+    // Measured on the workflow's clock: the meter starts just before the workflow.
+    void setStart(qint64 start) { start_ = start; }
     double longestMs() const { return longest_ / 1e6; }
+    qint64 longestEndsAt() const { return longestEnd_; }
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
     qint64 longest_ = 0;
+    qint64 longestEnd_ = 0;
+    qint64 start_ = 0;
 };
 
 struct Case {
@@ -114,6 +126,15 @@ struct Case {
     QString flag() const {
         return lotw() ? QStringLiteral("LoTWRec") : QStringLiteral("QSLReceQSLcc");
     }
+};
+
+// What the parent prepares once per case, so that no child holds the generator's data and each
+// child's peak memory is its method's own.
+struct Prepared {
+    QString databaseFile; // the filled log set, copied afresh for every method
+    QString reportFile;   // the report as the service sends it, for plain and floor
+    QString baseUrl;      // the simulator serving it, for workflow
+    QString caFile;
 };
 
 HostConfig configOf(const TestProfile& profile) {
@@ -156,35 +177,20 @@ int editedRows(LogDatabase& database, const Case& c) {
 }
 
 Figures runWorkflow(const Case& c, const TestProfile& profile, LogDatabase& database,
-                    const QList<GeneratedQso>& confirmations) {
-    QElapsedTimer setup;
-    setup.start();
-    const QJsonObject service =
-        c.lotw()
-            ? QJsonObject{{"lotw",
-                           QJsonObject{{"login", "n0call"},
-                                       {"password", "demo-lotw-pass"},
-                                       {"confirmations", LargeLogSet::lotwJson(confirmations)}}}}
-            : QJsonObject{{"eqsl", QJsonObject{{"username", "N0CALL"},
-                                               {"password", "demo-eqsl-pass"},
-                                               {"inbox", LargeLogSet::eqslJson(confirmations)}}}};
-    Simulator simulator(service);
-    if (!simulator.isRunning())
-        qFatal("simulator: %s", qPrintable(simulator.errorText()));
-    std::fprintf(stderr, "simulator configured in %.1f s\n", secondsOf(setup));
-
+                    const Prepared& prepared) {
     HostConfig config = configOf(profile);
     TimedUi ui;
     ui.lotwDownload.since = QDate(2020, 1, 1);
     ui.eqslDownload.since = QDate(2020, 1, 1);
     ServiceSettings services;
-    (c.lotw() ? services.lotw : services.eqsl) = simulator.baseUrl();
-    services.caCertificates = simulator.caFile();
+    (c.lotw() ? services.lotw : services.eqsl) = prepared.baseUrl;
+    services.caCertificates = prepared.caFile;
     WorkflowContext context{config, database, ui, services};
     SetTextEditorOpener([](const QString&) {});
 
     GapMeter gaps;
     ui.clock.start();
+    gaps.setStart(0);
     if (c.lotw())
         RunLotwDownload(context);
     else
@@ -193,6 +199,11 @@ Figures runWorkflow(const Case& c, const TestProfile& profile, LogDatabase& data
     figures.total = secondsOf(ui.clock);
     figures.seconds = (ui.resultShown - ui.readingStarts) / 1e9;
     figures.longestGap = gaps.longestMs();
+    std::fprintf(stderr,
+                 "%s workflow: reading from %.2f s, result at %.2f s, longest gap %.0f ms "
+                 "ending at %.2f s\n",
+                 qPrintable(c.form), ui.readingStarts / 1e9, ui.resultShown / 1e9, gaps.longestMs(),
+                 gaps.longestEndsAt() / 1e9);
     figures.confirmed = ui.result(c.lotw() ? ResultLabel::LotwDownload : ResultLabel::Eqsl)
                             .section(QLatin1Char(' '), 1, 1)
                             .toInt();
@@ -288,50 +299,49 @@ QList<std::pair<QString, qint64>> flaggedRows(LogDatabase& database, const Case&
     return rows;
 }
 
-int runChild(const Case& c, const QString& method, int sample) {
+int runChild(const Case& c, const QString& method, int sample, const Prepared& prepared) {
     TestProfile profile(0);
-    LargeLogSet logs;
-    QList<GeneratedQso> confirmations;
-    {
-        LogDatabase setup(QStringLiteral("setup"));
-        setup.OpenLogDatabase(profile.installPath());
-        logs.fill(setup.connection(), tables, QStringLiteral("Home"), c.logSize);
-        confirmations = logs.confirmations(c.reportSize);
-    }
-    const QString reportFile = profile.installPath() + QStringLiteral("Download/bench.adi");
-    WriteTextLines(reportFile, reportLines(c, confirmations));
+    QFile::remove(profile.profile().databaseFile);
+    if (!QFile::copy(prepared.databaseFile, profile.profile().databaseFile))
+        qFatal("cannot copy the prepared log set");
+    const long baseKiB = peakMemoryKiB();
 
     LogDatabase database(QStringLiteral("bench"));
     database.OpenLogDatabase(profile.installPath());
     Figures figures;
     if (method == QLatin1String("workflow")) {
-        figures = runWorkflow(c, profile, database, confirmations);
+        figures = runWorkflow(c, profile, database, prepared);
     } else if (method == QLatin1String("plain")) {
-        figures = runLoop<SearchEachRecord>(c, reportFile, database, sample);
-    } else if (method == QLatin1String("index")) {
-        figures = runLoop<ReportMatcher>(c, reportFile, database, 0);
+        figures = runLoop<SearchEachRecord>(c, prepared.reportFile, database, sample);
     } else {
         // The edits the matcher makes, found on a copy, then made alone on the original.
-        const QString copy = profile.profile().databaseFile + QStringLiteral(".copy");
-        QFile::copy(profile.profile().databaseFile, copy);
-        LogDatabase copyDb(QStringLiteral("copy"));
-        copyDb.openFile(copy);
-        runLoop<ReportMatcher>(c, reportFile, copyDb, 0);
-        figures = runFloor(c, reportFile, database, flaggedRows(copyDb, c));
+        QList<std::pair<QString, qint64>> edits;
+        {
+            const QString copy = profile.profile().databaseFile + QStringLiteral(".copy");
+            QFile::copy(profile.profile().databaseFile, copy);
+            LogDatabase copyDb(QStringLiteral("copy"));
+            copyDb.openFile(copy);
+            runLoop<ReportMatcher>(c, prepared.reportFile, copyDb, 0);
+            edits = flaggedRows(copyDb, c);
+        }
+        figures = runFloor(c, prepared.reportFile, database, edits);
     }
     figures.edited = editedRows(database, c);
     figures.peakKiB = peakMemoryKiB();
+    std::fprintf(stderr, "%s %s: peak before the run %ld KiB\n", qPrintable(c.form),
+                 qPrintable(method), baseKiB);
     std::printf("RESULT %.3f %.3f %.1f %d %d %ld\n", figures.seconds, figures.total,
                 figures.longestGap, figures.confirmed, figures.edited, figures.peakKiB);
     return 0;
 }
 
-Figures runInChild(const Case& c, const QString& method, int sample = 0) {
+Figures runInChild(const Case& c, const QString& method, const Prepared& prepared, int sample = 0) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {c.form, QString::number(c.reportSize), QString::number(c.logSize), method,
-                 QString::number(sample)});
+                 QString::number(sample), prepared.databaseFile, prepared.reportFile,
+                 prepared.baseUrl, prepared.caFile});
     child.waitForFinished(-1);
     const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n');
     for (const QString& line : lines) {
@@ -357,9 +367,9 @@ void printRow(const Case& c, const char* method, const Figures& f, const char* n
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() >= 4)
-        return runChild(Case{args[0], args[1].toInt(), args[2].toInt()}, args[3],
-                        args.value(4).toInt());
+    if (args.size() == 9)
+        return runChild(Case{args[0], args[1].toInt(), args[2].toInt()}, args[3], args[4].toInt(),
+                        Prepared{args[5], args[6], args[7], args[8]});
 
     std::printf("%-5s %7s %8s  %-9s %9s %9s %10s %9s %7s %9s %8s\n", "form", "R", "L per log",
                 "method", "match s", "total s", "records/s", "confirmed", "edited", "peak MiB",
@@ -368,11 +378,39 @@ int main(int argc, char** argv) {
         for (const auto& [reportSize, logSize, sample] :
              {std::tuple{10000, 10000, 10000}, std::tuple{50000, 100000, 500}}) {
             const Case c{form, reportSize, logSize};
-            const Figures workflow = runInChild(c, QStringLiteral("workflow"));
+            TestProfile profile(0);
+            LargeLogSet logs;
+            QList<GeneratedQso> confirmations;
+            {
+                LogDatabase setup(QStringLiteral("setup"));
+                setup.OpenLogDatabase(profile.installPath());
+                logs.fill(setup.connection(), tables, QStringLiteral("Home"), c.logSize);
+                confirmations = logs.confirmations(c.reportSize);
+            }
+            Prepared prepared;
+            prepared.databaseFile = profile.profile().databaseFile;
+            prepared.reportFile = profile.installPath() + QStringLiteral("Download/bench.adi");
+            WriteTextLines(prepared.reportFile, reportLines(c, confirmations));
+            const Simulator simulator(
+                c.lotw()
+                    ? QJsonObject{{"lotw", QJsonObject{{"login", "n0call"},
+                                                       {"password", "demo-lotw-pass"},
+                                                       {"confirmations",
+                                                        LargeLogSet::lotwJson(confirmations)}}}}
+                    : QJsonObject{
+                          {"eqsl", QJsonObject{{"username", "N0CALL"},
+                                               {"password", "demo-eqsl-pass"},
+                                               {"inbox", LargeLogSet::eqslJson(confirmations)}}}});
+            if (!simulator.isRunning())
+                qFatal("simulator: %s", qPrintable(simulator.errorText()));
+            prepared.baseUrl = simulator.baseUrl();
+            prepared.caFile = simulator.caFile();
+
+            const Figures workflow = runInChild(c, QStringLiteral("workflow"), prepared);
             printRow(c, "workflow", workflow);
-            const Figures floor = runInChild(c, QStringLiteral("floor"));
+            const Figures floor = runInChild(c, QStringLiteral("floor"), prepared);
             printRow(c, "floor", floor);
-            const Figures plain = runInChild(c, QStringLiteral("plain"), sample);
+            const Figures plain = runInChild(c, QStringLiteral("plain"), prepared, sample);
             const QByteArray note = sample < reportSize
                                         ? QStringLiteral("first %1 records, time x %2")
                                               .arg(sample)
