@@ -1,6 +1,7 @@
 #include "TextFiles.h"
 
 #include "Error.h"
+#include "EventPump.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -22,7 +23,9 @@ QByteArray EncodeAnsi(const QString& text) {
     return encoder(text);
 }
 
-QStringList SplitLines(const QString& text) {
+QStringList SplitLines(const QString& text, EventPump* handleEvents) {
+    // Asking the pump costs a clock reading: once every few thousand lines is often enough.
+    constexpr qsizetype linesBetweenEvents = 4096;
     QStringList lines;
     qsizetype start = 0;
     const qsizetype size = text.size();
@@ -31,6 +34,8 @@ QStringList SplitLines(const QString& text) {
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
             continue;
         lines.append(text.mid(start, i - start));
+        if (handleEvents && lines.size() % linesBetweenEvents == 0)
+            (*handleEvents)();
         if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
             ++i;
         start = i + 1;
@@ -40,11 +45,14 @@ QStringList SplitLines(const QString& text) {
     return lines;
 }
 
-QStringList ReadTextLines(const QString& path) {
+QStringList ReadTextLines(const QString& path, EventPump* handleEvents) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot open file \"%1\": %2.").arg(path, file.errorString()));
-    return SplitLines(DecodeText(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    if (handleEvents)
+        (*handleEvents)();
+    return SplitLines(DecodeText(bytes), handleEvents);
 }
 
 void WriteTextLines(const QString& path, const QStringList& lines) {

@@ -7,6 +7,7 @@
 #include "adif/ReportMatcher.h"
 #include "hostlog/AppPaths.h"
 #include "hostlog/Error.h"
+#include "hostlog/EventPump.h"
 #include "hostlog/LogDatabase.h"
 #include "hostlog/Routines.h"
 #include "hostlog/TextFiles.h"
@@ -116,7 +117,8 @@ public:
                                .arg(keptDate));
             return false;
         }
-        const QStringList lines = SplitLines(DecodeText(client.body()));
+        EventPump handleEvents;
+        const QStringList lines = SplitLines(DecodeText(client.body()), &handleEvents);
         WriteTextLines(config.InstallPath + QStringLiteral("Download/updateeQSLcc.adi"), lines);
         markConfirmations(lines);
         return true;

@@ -8,6 +8,7 @@
 #include "adif/ReportMatcher.h"
 #include "hostlog/Clock.h"
 #include "hostlog/Error.h"
+#include "hostlog/EventPump.h"
 #include "hostlog/LogDatabase.h"
 #include "hostlog/Routines.h"
 #include "hostlog/TextFiles.h"
@@ -109,7 +110,8 @@ void RunLotwDownload(WorkflowContext& context) {
     Delay(1000);
     ui.setCaption(config.LogName);
 
-    const QStringList lines = ReadTextLines(reportPath);
+    EventPump handleEvents;
+    const QStringList lines = ReadTextLines(reportPath, &handleEvents);
     QStringList unmatched;
     ReportMatcher matcher(
         context.database, config.LogSet, ReportForm::Lotw,
