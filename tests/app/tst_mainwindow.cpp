@@ -744,7 +744,7 @@ void TestMainWindow::clubLogInfoWindow() {
 
 void TestMainWindow::screenshots() {
     auto window = openWindow();
-    window->lbLoTW->setText(QStringLiteral("Uploaded: 12 QSO"));
+    window->lbLoTW->setText(QStringLiteral("Uploading was successful ! QSO:12"));
     window->cbLoadfromDate->setChecked(true);
     window->cbInterval->setChecked(true);
     window->setProgress(42);
