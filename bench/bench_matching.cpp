@@ -137,19 +137,6 @@ struct Prepared {
     QString caFile;
 };
 
-HostConfig configOf(const TestProfile& profile) {
-    HostConfig config;
-    config.InstallPath = profile.installPath();
-    config.LogName = QStringLiteral("Main");
-    config.LogFileName = QStringLiteral("Log_Main");
-    config.LogSet = QStringLiteral("Home");
-    config.EQSLUserName = QStringLiteral("N0CALL");
-    config.EQSLPassword = QStringLiteral("demo-eqsl-pass");
-    config.ELotWUserName = QStringLiteral("n0call");
-    config.ELotWPassword = QStringLiteral("demo-lotw-pass");
-    return config;
-}
-
 // The workflows' row actions: the flag unless set, its date and the grid in the LoTW form.
 RowAction markConfirmed(const Case& c, const ReportQso& record) {
     return [&c, &record](QsoResult& row) {
@@ -178,7 +165,7 @@ int editedRows(LogDatabase& database, const Case& c) {
 
 Figures runWorkflow(const Case& c, const TestProfile& profile, LogDatabase& database,
                     const Prepared& prepared) {
-    HostConfig config = configOf(profile);
+    HostConfig config = profile.hostConfig();
     TimedUi ui;
     ui.lotwDownload.since = QDate(2020, 1, 1);
     ui.eqslDownload.since = QDate(2020, 1, 1);

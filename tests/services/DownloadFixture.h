@@ -131,14 +131,7 @@ struct DownloadRun {
     LogFile log{profile.profile().databaseFile};
 
     DownloadRun() {
-        config.InstallPath = profile.installPath();
-        config.LogName = QStringLiteral("Main");
-        config.LogFileName = QStringLiteral("Log_Main");
-        config.LogSet = QStringLiteral("Home");
-        config.EQSLUserName = QStringLiteral("N0CALL");
-        config.EQSLPassword = QStringLiteral("demo-eqsl-pass");
-        config.ELotWUserName = QStringLiteral("n0call");
-        config.ELotWPassword = QStringLiteral("demo-lotw-pass");
+        config = profile.hostConfig();
         database.OpenLogDatabase(config.InstallPath);
         SetTextEditorOpener([this](const QString& path) { opened.append(path); });
     }

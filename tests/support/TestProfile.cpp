@@ -30,6 +30,19 @@ TestProfile::~TestProfile() {
     qunsetenv("TQSLDIR");
 }
 
+HostConfig TestProfile::hostConfig() const {
+    HostConfig config;
+    config.InstallPath = profile_.installPath;
+    config.LogName = QStringLiteral("Main");
+    config.LogFileName = QStringLiteral("Log_Main");
+    config.LogSet = QStringLiteral("Home");
+    config.EQSLUserName = QStringLiteral("N0CALL");
+    config.EQSLPassword = QStringLiteral("demo-eqsl-pass");
+    config.ELotWUserName = QStringLiteral("n0call");
+    config.ELotWPassword = QStringLiteral("demo-lotw-pass");
+    return config;
+}
+
 QString TestProfile::programFolder() const {
     return dir_.path() + QStringLiteral("/program/");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demoprofile/DemoProfile.h"
+#include "hostlog/HostConfig.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -19,6 +20,9 @@ public:
     QString root() const { return dir_.path(); }
     QString programFolder() const;
     QString installPath() const { return profile_.installPath; }
+    // What the program reads of this profile at start-up: its current log "Main" in the log set
+    // "Home", with the demo accounts.
+    HostConfig hostConfig() const;
 
 private:
     QTemporaryDir dir_;
