@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <exception>
+#include <optional>
 
 namespace qslsync {
 
@@ -28,6 +30,38 @@ QString odbcValue(const QString& value) {
     return QLatin1Char('{') + escaped + QLatin1Char('}');
 }
 #endif
+
+// A transaction that is never left open. A failed commit keeps the transaction open (SQLite
+// when another program holds its read lock past the wait; ODBC leaves autocommit off): every
+// later change would then be thrown away when the program closes. So a failed commit is rolled
+// back, and so is a transaction whose scope is left without a commit, whatever the exception.
+class Transaction {
+public:
+    explicit Transaction(QSqlDatabase db) : db_(std::move(db)), open_(db_.transaction()) {}
+    ~Transaction() {
+        if (open_)
+            db_.rollback();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // The database's reason when the commit failed; the transaction is rolled back then.
+    std::optional<QString> commit() {
+        if (!open_)
+            return std::nullopt;
+        open_ = false;
+        if (db_.commit())
+            return std::nullopt;
+        QString reason = db_.lastError().text();
+        if (!db_.rollback())
+            reason += QStringLiteral(" (rolling back failed too: %1)").arg(db_.lastError().text());
+        return reason;
+    }
+
+private:
+    QSqlDatabase db_;
+    bool open_ = false;
+};
 
 } // namespace
 
@@ -185,20 +219,22 @@ void LogDatabase::MarkUnsentAsSent(const QString& table, const QVariantList& key
     const QString statement = QStringLiteral("UPDATE %1 SET LOTWSent = ? WHERE %2 = ?")
                                   .arg(quotedName(table), quotedName(primaryKeyOf(table)));
     const QVariant sent = SqlValues{nativeTypes_}.boolean(true);
-    // One transaction makes marking a large upload fast; rows marked before a failure are
-    // committed all the same, as if each had been written on its own.
-    const bool inTransaction = db.transaction();
+    // One transaction makes marking a large upload fast; rows marked before a statement fails
+    // are committed all the same, as if each had been written on its own.
+    Transaction transaction(db);
+    std::exception_ptr failed;
     try {
         for (const QVariant& key : keys)
             RunStatement(db, statement, {sent, key}, table);
     } catch (const Error&) {
-        if (inTransaction)
-            db.commit();
-        throw;
+        failed = std::current_exception();
     }
-    if (inTransaction && !db.commit())
-        throw Error(QStringLiteral("The QSOs of the table %1 could not be marked as sent: %2")
-                        .arg(table, db.lastError().text()));
+    if (const std::optional<QString> reason = transaction.commit())
+        throw Error(QStringLiteral("The QSOs of the table %1 could not be marked as sent: %2. "
+                                   "None of them was marked; the log is as it was before.")
+                        .arg(table, *reason));
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 double LogDatabase::BandValue(const QString& bandFreq) {

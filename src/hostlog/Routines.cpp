@@ -47,11 +47,11 @@ void Delay(std::uint32_t milliseconds) {
     }
 }
 
-bool RunAndWait(const QString& program, const QStringList& arguments) {
+bool RunAndWait(const QString& program, const QStringList& arguments, QByteArray* output) {
     QProcess process;
-    // The program's output goes where ours goes, and it reads no input from us, so it can
-    // neither fill a pipe nor wait for a line that never comes.
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The program's output goes where ours goes, or is read while it runs, and it reads no
+    // input from us, so it can neither fill a pipe nor wait for a line that never comes.
+    process.setProcessChannelMode(output ? QProcess::MergedChannels : QProcess::ForwardedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, arguments);
     if (!process.waitForStarted(-1)) {
@@ -60,6 +60,8 @@ bool RunAndWait(const QString& program, const QStringList& arguments) {
     }
     // Blocks without handling window events until the program has ended.
     process.waitForFinished(-1);
+    if (output)
+        *output = process.readAll();
     lastExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return true;
 }

@@ -12,8 +12,10 @@ namespace qslsync {
 void Delay(std::uint32_t milliseconds);
 
 // Starts the program with these arguments (never through a shell) and waits for its end
-// without handling window events. False at once when it cannot be started.
-bool RunAndWait(const QString& program, const QStringList& arguments);
+// without handling window events. False at once when it cannot be started. With output, what
+// the program prints (standard output and error, merged) is collected there instead of being
+// passed on.
+bool RunAndWait(const QString& program, const QStringList& arguments, QByteArray* output = nullptr);
 // The exit code of the last RunAndWait, for messages.
 int LastExitCode();
 

@@ -244,6 +244,14 @@ void SqlQsoResult::set(const QString& field, const QVariant& value) {
         throw Error(QStringLiteral("The QSO of the table %1 is not being changed; %2 stays as it "
                                    "is.")
                         .arg(selection_.table, field));
+    // A field set again in the same edit takes the later value: a statement that assigns one
+    // field twice is refused by Access.
+    for (auto& change : changes_) {
+        if (change.first == index) {
+            change.second = value;
+            return;
+        }
+    }
     changes_.append({index, value});
 }
 

@@ -67,7 +67,9 @@ void RunClubLogStepOfLotw(WorkflowContext& context, const QString& adifPath) {
     WriteTextLines(
         QDir(context.config.InstallPath).filePath(QStringLiteral("LoTW Logs/Clublog_ADIF.adi")),
         adifLines);
-    const QString adifText = adifLines.join(QStringLiteral("\r\n"));
+    // The file's text as the window shows it: each line, the last one too, ends with its line
+    // break, so the closing words stand on a line of their own.
+    const QString adifText = adifLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     QStringList lines{QStringLiteral("Error ") + adifText +
                       QStringLiteral(" Clublog file is created")};
     lines += refusalLines(reply);

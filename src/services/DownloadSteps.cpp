@@ -14,7 +14,11 @@ int LineProgress(qsizetype i, qsizetype n) {
 
 void MoveSinceDate(WorkflowUi& ui, SinceDate which, const DownloadInputs& inputs,
                    const QString& registryValue) {
-    const QDate since = inputs.interval ? inputs.intervalEnd : Clock::current().nowUtc().date();
+    // The interval limits the QSO dates asked for, not the dates the confirmations arrived:
+    // confirmations received meanwhile for QSOs outside it are still to be fetched.
+    if (inputs.interval)
+        return;
+    const QDate since = Clock::current().nowUtc().date();
     ui.setSinceDate(which, since);
     HostSettings key(QStringLiteral("Software\\Morvex_Log3\\TfmSendQSOstoLotW"));
     if (key.isOpen() && key.valueExists(registryValue))

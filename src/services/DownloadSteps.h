@@ -10,9 +10,9 @@ namespace qslsync {
 // file of one line.
 int LineProgress(qsizetype i, qsizetype n);
 
-// After a download that arrived whole: moves the since date to the interval's end when an
-// interval was asked for, else to today's date in UTC, and stores it as a day number in the
-// host logger's registry value, but only where the host logger keeps that value already.
+// After a download that arrived whole: moves the since date to today's date in UTC and stores it
+// as a day number in the host logger's registry value, but only where the host logger keeps
+// that value already. A download limited to an interval of QSO dates leaves it as it was.
 void MoveSinceDate(WorkflowUi& ui, SinceDate which, const DownloadInputs& inputs,
                    const QString& registryValue);
 

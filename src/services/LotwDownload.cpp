@@ -22,6 +22,8 @@ namespace qslsync {
 namespace {
 
 const QString reportHeader = QStringLiteral("ARRL Logbook of the World Status Report");
+// The last line of every complete report.
+const QString reportEnd = QStringLiteral("<APP_LoTW_EOF>");
 
 // Asks LoTW for the report and saves its body byte for byte into the report file, which is
 // created empty first so that no earlier report can pass for this one. The client's error text
@@ -135,10 +137,15 @@ void RunLotwDownload(WorkflowContext& context) {
         QCoreApplication::processEvents();
     }
 
-    // Only a report that arrived and was read to its end lets the since date move: after a
-    // failed request or an error page, the confirmations since that date are still to come.
+    // Only a report that arrived whole and was read to its end lets the since date move: after
+    // a failed request, an error page or a report cut short, the confirmations since that date
+    // are still to come.
     const bool isReport = std::any_of(lines.begin(), lines.end(), [](const QString& line) {
         return line.contains(reportHeader);
+    });
+    // A report cut short may still arrive as a whole HTTP answer; only its end mark tells.
+    const bool isComplete = std::any_of(lines.rbegin(), lines.rend(), [](const QString& line) {
+        return line.contains(reportEnd, Qt::CaseInsensitive);
     });
     if (failure) {
         ui.showMessage(MessageIcon::Warning,
@@ -155,11 +162,18 @@ void RunLotwDownload(WorkflowContext& context) {
             ui.showMessage(MessageIcon::Warning,
                            QStringLiteral("LoTW refused the user name or password. Check the "
                                           "LoTW login and password of this log in Morvex_Log."));
+    } else if (!isComplete) {
+        ui.showMessage(MessageIcon::Warning,
+                       QStringLiteral("The LoTW report arrived incomplete: it ends before its end "
+                                      "mark %1. The confirmations it holds were handled; the "
+                                      "since date stays as it was, so the next download asks "
+                                      "for the rest again.")
+                           .arg(reportEnd));
     }
 
     ShowErrorList(unmatched, QStringLiteral("LoTWErrorList.txt"));
     ui.setResult(ResultLabel::LotwDownload, QStringLiteral("Confirmed: %1 QSO").arg(confirmed));
-    if (!failure && isReport)
+    if (!failure && isReport && isComplete)
         MoveSinceDate(ui, SinceDate::Lotw, inputs, QStringLiteral("LotWDate_Date"));
     RefreshHostLog();
 }

@@ -8,10 +8,12 @@
 #include "WorkflowContext.h"
 #include "adif/AdifExport.h"
 #include "hostlog/Error.h"
+#include "hostlog/HostConfigLoader.h"
 #include "hostlog/LogDatabase.h"
 #include "hostlog/Routines.h"
 #include "hostlog/TextFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,34 +21,135 @@ namespace qslsync {
 
 namespace {
 
-// Has TrustedQSL sign the ADIF file and gives the signed file's content. Without a signed file
-// the run cannot go on: the message says which file is missing and why TrustedQSL did not write
-// it, and that the ADIF file is kept with every QSO still unsent.
-QByteArray signWithTrustedQsl(const LotwUploadInputs& inputs, const QString& adifPath,
-                              const QString& signedPath) {
-    const bool started =
-        RunAndWait(inputs.trustedQslPath, TrustedQslArguments(inputs.location, adifPath));
+constexpr int leftOutListed = 30;
+
+QString keptNote(const QString& adifPath) {
+    return QStringLiteral("The ADIF file \"%1\" is kept; nothing was uploaded to LoTW and no QSO "
+                          "was marked as sent.")
+        .arg(adifPath);
+}
+
+// TrustedQSL only signs for a station location it knows; the location is checked before
+// anything is exported. False, after saying so and naming the locations there are, when it is
+// none of them.
+bool isStationLocation(WorkflowUi& ui, const QString& location) {
+    const QString file = StationDataFile();
+    const QStringList locations = ReadStationLocations(file);
+    if (locations.contains(location, Qt::CaseInsensitive))
+        return true;
+    QStringList quoted;
+    for (const QString& name : locations)
+        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    ui.showMessage(
+        MessageIcon::Warning,
+        locations.isEmpty()
+            ? QStringLiteral("TrustedQSL has no station location \"%1\": its station file \"%2\" "
+                             "holds none. Set up a station location in TrustedQSL, choose it on "
+                             "the LoTW Upload tab and upload again. Nothing was exported.")
+                  .arg(location, QDir::toNativeSeparators(file))
+            : QStringLiteral("The station location \"%1\" is not one of TrustedQSL's station "
+                             "locations: %2. Choose one of them on the LoTW Upload tab and upload "
+                             "again. Nothing was exported.")
+                  .arg(location, quoted.join(QStringLiteral(", "))));
+    return false;
+}
+
+struct Signing {
+    QByteArray signedBytes;
+    // TrustedQSL's own words, the last lines of what it printed.
+    QString words;
+};
+
+QString saidBy(const QString& words) {
+    return words.isEmpty() ? QString() : QStringLiteral("\nTrustedQSL said:\n") + words;
+}
+
+// Has TrustedQSL sign the ADIF file and gives the signed file's content. Only exit statuses 0
+// and 9 (some QSOs left out) leave a signed file to upload; otherwise the run cannot go on: the
+// message says why, in TrustedQSL's own words too, and that the ADIF file is kept with every QSO
+// still unsent.
+Signing signWithTrustedQsl(const LotwUploadInputs& inputs, const QString& adifPath,
+                           const QString& signedPath) {
+    QByteArray output;
+    if (!RunAndWait(inputs.trustedQslPath, TrustedQslArguments(inputs.location, adifPath), &output))
+        throw Error(QStringLiteral("TrustedQSL could not be started from \"%1\". Check the "
+                                   "TrustedQSL path on the LoTW Upload tab. No signed file \"%2\" "
+                                   "was written.\n%3")
+                        .arg(inputs.trustedQslPath, signedPath, keptNote(adifPath)));
+    const int code = LastExitCode();
+    const QString words = TrustedQslWords(output);
+    const QString ended = QStringLiteral("TrustedQSL ended with exit status %1: %2.")
+                              .arg(code)
+                              .arg(TrustedQslExitMeaning(code));
+    if (code != TrustedQslSuccess && code != TrustedQslSomeLeftOut)
+        throw Error(QStringLiteral("TrustedQSL did not sign the QSOs for upload. %1%2\nThe signed "
+                                   "file \"%3\" is not uploaded. %4")
+                        .arg(ended, saidBy(words), signedPath, keptNote(adifPath)));
     QFile signedFile(signedPath);
     if (signedFile.open(QIODevice::ReadOnly)) {
         QByteArray bytes = signedFile.readAll();
         if (signedFile.error() == QFileDevice::NoError)
-            return bytes;
+            return {bytes, words};
     }
-    QString why;
-    if (!started) {
-        why = QStringLiteral("TrustedQSL could not be started from \"%1\". Check the TrustedQSL "
-                             "path on the LoTW Upload tab.")
-                  .arg(inputs.trustedQslPath);
-    } else {
-        const int code = LastExitCode();
-        why = QStringLiteral("TrustedQSL ended with exit status %1: %2.")
-                  .arg(code)
-                  .arg(TrustedQslExitMeaning(code));
+    throw Error(
+        QStringLiteral("Cannot open the signed file \"%1\": %2\n%3%4\n%5")
+            .arg(signedPath, signedFile.errorString(), ended, saidBy(words), keptNote(adifPath)));
+}
+
+// What the signed file holds of the export: the keys of the QSOs it signed, and the QSOs it
+// left out as the user reads them.
+struct SignedPart {
+    QVariantList keys;
+    QStringList leftOut;
+};
+
+SignedPart signedPart(const AdifExport& exported, const QString& signedPath,
+                      const Signing& signing) {
+    QFile adif(exported.path);
+    const QList<QsoIdentity> inFile =
+        adif.open(QIODevice::ReadOnly) ? ReadExportedQsos(adif.readAll()) : QList<QsoIdentity>();
+    if (inFile.size() != exported.exportedKeys.size())
+        throw Error(QStringLiteral("The ADIF file \"%1\" no longer holds the %2 QSOs exported "
+                                   "into it, so the signed QSOs cannot be told apart. Nothing was "
+                                   "uploaded to LoTW and no QSO was marked as sent.")
+                        .arg(exported.path)
+                        .arg(exported.exportedKeys.size()));
+    QList<bool> isSigned;
+    try {
+        isSigned = SignedAmong(inFile, ReadSignedQsos(signing.signedBytes));
+    } catch (const Error& error) {
+        throw Error(QStringLiteral("Cannot read the signed file \"%1\": %2\n%3")
+                        .arg(signedPath, error.message(), keptNote(exported.path)));
     }
-    throw Error(QStringLiteral("Cannot open the signed file \"%1\": %2\n%3\nThe ADIF file \"%4\" "
-                               "is kept; nothing was uploaded to LoTW and no QSO was marked as "
-                               "sent.")
-                    .arg(signedPath, signedFile.errorString(), why, adifPath));
+    SignedPart part;
+    for (qsizetype i = 0; i < inFile.size(); ++i) {
+        if (isSigned[i])
+            part.keys.append(exported.exportedKeys[i]);
+        else
+            part.leftOut.append(QsoText(inFile[i]));
+    }
+    if (part.keys.isEmpty())
+        throw Error(QStringLiteral("The signed file \"%1\" holds none of the %2 exported QSOs.%3"
+                                   "\n%4")
+                        .arg(signedPath)
+                        .arg(inFile.size())
+                        .arg(saidBy(signing.words), keptNote(exported.path)));
+    return part;
+}
+
+// Lists the QSOs TrustedQSL left out, with its own words; they stay unsent.
+void reportLeftOut(WorkflowUi& ui, const SignedPart& part, const QString& words) {
+    const qsizetype exported = part.keys.size() + part.leftOut.size();
+    QStringList listed = part.leftOut.mid(0, leftOutListed);
+    if (part.leftOut.size() > leftOutListed)
+        listed << QStringLiteral("… and %1 more").arg(part.leftOut.size() - leftOutListed);
+    ui.showMessage(MessageIcon::Warning,
+                   QStringLiteral("TrustedQSL left out %1 of the %2 exported QSOs: they were "
+                                  "uploaded before, or lie outside the dates of the callsign "
+                                  "certificate. They are not uploaded and stay unsent:\n%3%4")
+                       .arg(part.leftOut.size())
+                       .arg(exported)
+                       .arg(listed.join(QLatin1Char('\n')), saidBy(words)));
 }
 
 QUrl uploadAddress(const WorkflowContext& context) {
@@ -62,14 +165,21 @@ QUrl uploadAddress(const WorkflowContext& context) {
 // Only a successful HTTP status can carry an acceptance: an error page of the site or of a
 // proxy may still show the upload page's heading.
 void judgeReply(WorkflowContext& context, int status, const QString& reply,
-                const AdifExport& exported, int rowCount) {
+                const QVariantList& signedKeys) {
     const LotwVerdict verdict = JudgeLotwReply(reply, context.config.ELotWPassword);
     const bool statusOk = status >= 200 && status < 300;
     if (verdict.accepted && statusOk) {
-        context.database.MarkUnsentAsSent(context.config.LogFileName, exported.exportedKeys);
+        try {
+            context.database.MarkUnsentAsSent(context.config.LogFileName, signedKeys);
+        } catch (const Error& error) {
+            throw Error(QStringLiteral("LoTW accepted the upload of %1 QSOs, but they could not "
+                                       "be marked as sent in the log. %2")
+                            .arg(signedKeys.size())
+                            .arg(error.message()));
+        }
         context.ui.setResult(ResultLabel::LotwUpload,
                              QStringLiteral("Uploading was successful ! QSO:") +
-                                 QString::number(rowCount));
+                                 QString::number(signedKeys.size()));
         return;
     }
     QString reason = verdict.reason;
@@ -83,7 +193,7 @@ void judgeReply(WorkflowContext& context, int status, const QString& reply,
 }
 
 void uploadSignedFile(WorkflowContext& context, const QString& signedPath,
-                      const QByteArray& signedBytes, const AdifExport& exported, int rowCount) {
+                      const QByteArray& signedBytes, const QVariantList& signedKeys) {
     const QUrl address = uploadAddress(context);
     const QString boundary = MakeBoundary();
     HttpClient client(context.services);
@@ -96,7 +206,7 @@ void uploadSignedFile(WorkflowContext& context, const QString& signedPath,
                                    client.lastErrorText());
         return;
     }
-    judgeReply(context, client.statusCode(), DecodeText(client.body()), exported, rowCount);
+    judgeReply(context, client.statusCode(), DecodeText(client.body()), signedKeys);
 }
 
 // A working file that cannot be deleted is left in place and named, so the user can remove it.
@@ -116,6 +226,8 @@ void RunLotwUpload(WorkflowContext& context) {
     WorkflowUi& ui = context.ui;
     ui.setProgress(0);
     ui.setResult(ResultLabel::LotwUpload, QString());
+    if (!isStationLocation(ui, ui.lotwUploadInputs().location))
+        return;
 
     std::unique_ptr<QsoResult> unsent =
         context.database.SelectUnsentQsos(context.config.LogFileName);
@@ -130,9 +242,11 @@ void RunLotwUpload(WorkflowContext& context) {
     // Closed before the slow steps, so the host logger can write to its log meanwhile.
     unsent.reset();
     const QString signedPath = SignedFilePath(exported.path);
-    const QByteArray signedBytes =
-        signWithTrustedQsl(ui.lotwUploadInputs(), exported.path, signedPath);
-    uploadSignedFile(context, signedPath, signedBytes, exported, rowCount);
+    const Signing signing = signWithTrustedQsl(ui.lotwUploadInputs(), exported.path, signedPath);
+    const SignedPart part = signedPart(exported, signedPath, signing);
+    if (!part.leftOut.isEmpty())
+        reportLeftOut(ui, part, signing.words);
+    uploadSignedFile(context, signedPath, signing.signedBytes, part.keys);
 
     if (ui.lotwUploadInputs().clubLogWithLotw)
         RunClubLogStepOfLotw(context, exported.path);

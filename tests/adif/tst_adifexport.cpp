@@ -326,6 +326,15 @@ private Q_SLOTS:
                                     << "time";
         QTest::newRow("frequency no number") << "12:00" << 14.0 << "abc"
                                              << "abc";
+        // Numbers, but no frequency: nothing to write into FREQ.
+        QTest::newRow("frequency infinite") << "12:00" << 14.0 << "inf"
+                                            << "inf";
+        QTest::newRow("frequency not a number") << "12:00" << 14.0 << "nan"
+                                                << "nan";
+        QTest::newRow("frequency beyond every band") << "12:00" << 14.0 << "1e300"
+                                                     << "1e300";
+        QTest::newRow("frequency below zero") << "12:00" << 14.0 << "-14.074.00"
+                                              << "-1407400";
         QTest::newRow("band in no amateur band") << "12:00" << 3.0 << "3.000.00"
                                                  << "3 MHz";
         QTest::newRow("band between two bands") << "12:00" << 14.5 << "14.500.00"

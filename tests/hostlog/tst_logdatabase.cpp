@@ -144,6 +144,8 @@ private Q_SLOTS:
     void exactRowEdit();
     void resultsStayIndependent_data() { driverRows(); }
     void resultsStayIndependent();
+    void failedCommitLeavesNoTransaction_data() { driverRows(); }
+    void failedCommitLeavesNoTransaction();
 };
 
 void TestLogDatabase::openingNamesTheFile() {
@@ -523,6 +525,64 @@ void TestLogDatabase::resultsStayIndependent() {
     QCOMPARE(
         f.raw.scalar(QStringLiteral("SELECT COUNT(*) FROM Log_Main WHERE LOTWSent = 0")).toInt(),
         0);
+}
+
+// Another program reads the log while the QSOs are marked, and holds its read lock longer than
+// the database waits: the marking fails and says so, none of it stays, and the connection is
+// left outside any transaction, so a later change is written at once and not lost when the
+// program closes.
+void TestLogDatabase::failedCommitLeavesNoTransaction() {
+    QFETCH(QString, driver);
+    TestProfile profile(20);
+    const QString file = profile.profile().databaseFile;
+    LogDatabase database{QUuid::createUuid().toString()};
+    // Waits for a lock a short while only, so the test does not sit out the usual wait.
+    if (driver == QLatin1String("QSQLITE")) {
+        database.openFile(file);
+        QSqlDatabase db = database.connection();
+        db.close();
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=300"));
+        QVERIFY(db.open());
+    } else {
+        openDatabase(database, driver, file + QStringLiteral(";Timeout=300"));
+    }
+    RawDatabase raw(file);
+    const QString table = QStringLiteral("Log_Contest");
+    const QString unsentCount =
+        QStringLiteral("SELECT COUNT(*) FROM Log_Contest WHERE LOTWSent = 0");
+    const int unsentBefore = raw.scalar(unsentCount).toInt();
+    QVERIFY(unsentBefore > 0);
+    const QVariantList keys =
+        raw.column(QStringLiteral("SELECT ID FROM Log_Contest WHERE LOTWSent = 0"));
+
+    raw.run(QStringLiteral("BEGIN"));
+    raw.scalar(QStringLiteral("SELECT COUNT(*) FROM Log_Contest"));
+    const QString error = errorOf([&] { database.MarkUnsentAsSent(table, keys); });
+    raw.run(QStringLiteral("COMMIT"));
+
+    QVERIFY2(error.contains(table) && error.contains(QLatin1String("could not be marked")) &&
+                 error.contains(QLatin1String("None of them")),
+             qPrintable(error));
+    QCOMPARE(raw.scalar(unsentCount).toInt(), unsentBefore);
+
+    auto later = database.FindQsos(QStringLiteral("Log_Main"), QStringLiteral("ZZ9LATER"),
+                                   QStringLiteral("14"), QDate(2024, 5, 5), QStringLiteral("FT8"));
+    QVERIFY(!later->found());
+    const qlonglong key = raw.insertQso(QStringLiteral("Log_Main"), QStringLiteral("ZZ9LATER"), 14,
+                                        QStringLiteral("2024-05-05"), QStringLiteral("FT8"));
+    later = database.FindQsos(QStringLiteral("Log_Main"), QStringLiteral("ZZ9LATER"),
+                              QStringLiteral("14"), QDate(2024, 5, 5), QStringLiteral("FT8"));
+    QVERIFY(later->found());
+    later->edit();
+    later->setText(QStringLiteral("Grid"), QStringLiteral("JO62"));
+    later->post();
+    // Another connection sees it at once: it is not held in a transaction.
+    QCOMPARE(raw.scalar(QStringLiteral("SELECT Grid FROM Log_Main WHERE ID = ?"), {key}),
+             QVariant(QStringLiteral("JO62")));
+
+    // And once the lock is gone, the marking goes through.
+    database.MarkUnsentAsSent(table, keys);
+    QCOMPARE(raw.scalar(unsentCount).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLogDatabase)

@@ -227,10 +227,11 @@ private Q_SLOTS:
         QFile copy(clubLogCopy());
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), adifText);
-        QCOMPARE(ui_->clubLogInfo,
-                 (QStringList{"Error Test export<EOH>\r\n<CALL:5>K1ABC<QSO_DATE:8>20240301<EOR> "
-                              "Clublog file is created",
-                              why}));
+        QCOMPARE(
+            ui_->clubLogInfo,
+            (QStringList{"Error Test export<EOH>\r\n<CALL:5>K1ABC<QSO_DATE:8>20240301<EOR>\r\n "
+                         "Clublog file is created",
+                         why}));
         QCOMPARE(ui_->clubLogClosed, 1);
         QVERIFY(QFile::exists(adifPath_));
     }

@@ -148,8 +148,9 @@ private Q_SLOTS:
         QVERIFY2(sent.last().startsWith("/downloadedfiles/N0CALL"), qPrintable(sent.last()));
         QCOMPARE(run->log.field("Log_Main", id, "QSLReceQSLcc").toInt(), -1);
         QCOMPARE(run->ui.result(ResultLabel::Eqsl), QStringLiteral("Confirmed: 1 QSO"));
-        QCOMPARE(run->ui.eqslDownload.since, QDate(2024, 3, 31));
-        QCOMPARE(run->registryValue("eQSLDate_Date").toString(), QStringLiteral("45382"));
+        // The interval filters QSO dates, not receipt dates: the since date stays.
+        QCOMPARE(run->ui.eqslDownload.since, QDate(2024, 1, 1));
+        QCOMPARE(run->registryValue("eQSLDate_Date").toString(), QStringLiteral("45658"));
         QVERIFY(run->ui.messages.isEmpty());
     }
 

@@ -103,22 +103,31 @@ private Q_SLOTS:
         QCOMPARE(QString::fromLatin1(url.toEncoded()), expected);
     }
 
-    // The since date moves to the interval's end, or to today's date in UTC (1 April here, while
-    // it is already 2 April locally), and is stored as a day number.
+    // Without an interval the since date moves to today's date in UTC (1 April here, while it
+    // is already 2 April locally) and is stored as a day number. The interval filters QSO
+    // dates, not receipt dates: a run with it leaves the since date as it was, also when the
+    // interval ends after today.
     void sinceDateAfterAReport_data() {
         QTest::addColumn<bool>("interval");
+        QTest::addColumn<QDate>("intervalEnd");
         QTest::addColumn<QString>("targetEnd");
         QTest::addColumn<QDate>("since");
         QTest::addColumn<QString>("dayNumber");
         QTest::newRow("interval")
-            << true << "&qso_startdate=2024-03-01&qso_enddate=2024-03-31&qso_qslsince=2024-01-01"
-            << QDate(2024, 3, 31) << "45382";
+            << true << QDate(2024, 3, 31)
+            << "&qso_startdate=2024-03-01&qso_enddate=2024-03-31&qso_qslsince=2024-01-01"
+            << QDate(2024, 1, 1) << "45658";
+        QTest::newRow("interval ending after today")
+            << true << QDate(2024, 12, 31)
+            << "&qso_startdate=2024-03-01&qso_enddate=2024-12-31&qso_qslsince=2024-01-01"
+            << QDate(2024, 1, 1) << "45658";
         QTest::newRow("today in UTC near midnight")
-            << false << "&qso_qsldetail=yes&qso_qslsince=2024-01-01" << QDate(2024, 4, 1)
-            << "45383";
+            << false << QDate(2024, 3, 31) << "&qso_qsldetail=yes&qso_qslsince=2024-01-01"
+            << QDate(2024, 4, 1) << "45383";
     }
     void sinceDateAfterAReport() {
         QFETCH(bool, interval);
+        QFETCH(QDate, intervalEnd);
         QFETCH(QString, targetEnd);
         QFETCH(QDate, since);
         QFETCH(QString, dayNumber);
@@ -127,7 +136,7 @@ private Q_SLOTS:
         auto run = newRun();
         run->ui.lotwDownload.interval = interval;
         run->ui.lotwDownload.intervalStart = QDate(2024, 3, 1);
-        run->ui.lotwDownload.intervalEnd = QDate(2024, 3, 31);
+        run->ui.lotwDownload.intervalEnd = intervalEnd;
         const qint64 id =
             run->log.insert("Log_Main", {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"});
         serve(LotwAccount("demo-lotw-pass",
@@ -220,6 +229,39 @@ private Q_SLOTS:
         QCOMPARE(progress.last(), 100);
         QVERIFY(std::is_sorted(progress.begin(), progress.end()));
         QCOMPARE(run->ui.lotwDownload.since, QDate(2024, 4, 1));
+    }
+
+    // An answer that arrived whole over HTTP but holds a report cut short (no end mark): the
+    // records read before the cut are handled, the run says the report was incomplete, and the
+    // since date stays, so the next run asks for the rest again.
+    void reportWithoutEndMark() {
+        const FixedClock clock(NearMidnightUtc());
+        Clock::setCurrent(&clock);
+        auto run = newRun();
+        const qint64 k1abc =
+            run->log.insert("Log_Main", {"K1ABC", "2026-03-01", "18:15:00", 14, "FT8"});
+        const qint64 w5sat =
+            run->log.insert("Log_Main", {"W5SAT", "2026-02-15", "23:19:00", 144, "FM"});
+        const QByteArray report = FileBytes(TestDataFile("lotw-report.adi"));
+        // Cut inside W5SAT's record, the third.
+        const qsizetype cut = report.indexOf("<FREQ:9>145.96000");
+        QVERIFY(cut > 0);
+        serve(LotwAccount("demo-lotw-pass", {}), {ServedBody(report.left(cut))});
+
+        auto context = run->context();
+        RunLotwDownload(context);
+
+        QCOMPARE(run->log.field("Log_Main", k1abc, "LoTWRec").toInt(), -1);
+        QCOMPARE(run->log.field("Log_Main", w5sat, "LoTWRec").toInt(), 0);
+        QCOMPARE(run->ui.result(ResultLabel::LotwDownload), QStringLiteral("Confirmed: 1 QSO"));
+        QCOMPARE(run->ui.messages.size(), 1);
+        QCOMPARE(run->ui.messages[0].icon, MessageIcon::Warning);
+        const QString message = run->ui.messages[0].text;
+        QVERIFY2(message.contains("incomplete") && message.contains("<APP_LoTW_EOF>") &&
+                     message.contains("since date stays"),
+                 qPrintable(message));
+        QCOMPARE(run->ui.lotwDownload.since, QDate(2024, 1, 1));
+        QCOMPARE(run->registryValue("LotWDate_Date").toString(), QStringLiteral("45658"));
     }
 
     void onlyUserNameSendsAnEmptyPassword() {
@@ -330,9 +372,10 @@ private Q_SLOTS:
         QCOMPARE(run->registryValue("eQSLDate_Date").toString(), QStringLiteral("45658"));
     }
 
-    // The county field must be a column of every table of the set; the run ends before any row
-    // is changed, and the field's text never reaches a statement.
-    void countyFieldNotAColumn_data() {
+    // The county field must be a column of every table of the set, and none the run itself
+    // finds QSOs by or writes; the run ends before any row is changed, and the field's text
+    // never reaches a statement.
+    void countyFieldRefused_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("table");
         QTest::newRow("the box's initial text") << "cmbCNTY"
@@ -345,8 +388,14 @@ private Q_SLOTS:
                                << "Log_Main";
         QTest::newRow("a column of one log only") << "County"
                                                   << "Log_Portable";
+        // Columns of every table, but the key, the fields a QSO is found by, the flags and dates
+        // and the fields the confirmation itself writes (whichever copy boxes are ticked).
+        for (const char* field :
+             {"ID", "Callsign", "callsign", "DigiBand", "QSODate", "QSOMode", "LoTWRec",
+              "LoTWRecDate", "QSLReceQSLcc", "LOTWSent", "Grid", "State", "state", "IOTA"})
+            QTest::newRow(field) << field << "";
     }
-    void countyFieldNotAColumn() {
+    void countyFieldRefused() {
         QFETCH(QString, field);
         QFETCH(QString, table);
         auto run = newRun();
@@ -371,7 +420,8 @@ private Q_SLOTS:
             QFAIL("the run went on with a county field that is no column");
         } catch (const Error& error) {
             QVERIFY2(error.message().contains(QStringLiteral("\"%1\"").arg(field)) &&
-                         error.message().contains(QStringLiteral("\"%1\"").arg(table)),
+                         (table.isEmpty() ||
+                          error.message().contains(QStringLiteral("\"%1\"").arg(table))),
                      qPrintable(error.message()));
         }
         QCOMPARE(run->log.dump(run->allTables()), before);
@@ -382,7 +432,7 @@ private Q_SLOTS:
     void oneLineReportEndsAt100() {
         auto run = newRun();
         serve(LotwAccount("demo-lotw-pass", {}),
-              {ServedBody("ARRL Logbook of the World Status Report")});
+              {ServedBody("ARRL Logbook of the World Status Report <APP_LoTW_EOF>")});
         auto context = run->context();
         RunLotwDownload(context);
         QCOMPARE(run->ui.progress, QList<int>({0, 100}));

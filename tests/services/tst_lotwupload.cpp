@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
@@ -176,7 +177,8 @@ private Q_SLOTS:
         ForgetRefusedClubLogAccountsForTesting();
     }
     void cleanup() {
-        for (const char* name : {"FAKETQSL_EXIT", "FAKETQSL_NOWRITE"})
+        for (const char* name :
+             {"FAKETQSL_EXIT", "FAKETQSL_NOWRITE", "FAKETQSL_LEAVE_OUT", "FAKETQSL_ARGS_FILE"})
             qunsetenv(name);
         delete ui_;
         delete hostLog_;
@@ -308,10 +310,9 @@ private Q_SLOTS:
         QTest::newRow("no certificate") << ""
                                         << "Home" << QByteArray("FAKETQSL_EXIT=4")
                                         << QStringList{"exit status 4", "certificate"};
-        QTest::newRow("unknown station location")
-            << ""
-            << "Nowhere" << QByteArray()
-            << QStringList{"exit status 10", "unknown station location"};
+        QTest::newRow("every QSO left out") << ""
+                                            << "Home" << QByteArray("FAKETQSL_LEAVE_OUT=*")
+                                            << QStringList{"exit status 8", "no QSOs"};
         QTest::newRow("success claimed, nothing written")
             << ""
             << "home" << QByteArray("FAKETQSL_NOWRITE=1") << QStringList{"exit status 0"};
@@ -329,6 +330,85 @@ private Q_SLOTS:
             qputenv(environment.split('=')[0], environment.split('=')[1]);
         expectStoppedBeforeUpload(fragments);
         QCOMPARE(clubLogUploads().size(), 0);
+    }
+
+    // A location TrustedQSL does not know (the box's initial text, say) is named, with the
+    // locations it knows, before anything is exported or TrustedQSL is started.
+    void unknownStationLocation_data() {
+        QTest::addColumn<QString>("location");
+        QTest::newRow("no such location") << "Nowhere";
+        QTest::newRow("the box's initial text") << "edLocation";
+        QTest::newRow("empty") << "";
+    }
+    void unknownStationLocation() {
+        QFETCH(QString, location);
+        ui_->upload.location = location;
+        QTemporaryDir dir;
+        const QString argumentsFile = dir.filePath(QStringLiteral("arguments"));
+        qputenv("FAKETQSL_ARGS_FILE", QFile::encodeName(argumentsFile));
+        WorkflowContext run = context();
+        RunLotwUpload(run);
+
+        QCOMPARE(ui_->messages.size(), 1);
+        QCOMPARE(ui_->messages[0].icon, MessageIcon::Warning);
+        const QString message = ui_->messages[0].text;
+        QVERIFY2(message.contains(QStringLiteral("\"%1\"").arg(location)) &&
+                     message.contains(QLatin1String("\"Home\"")) &&
+                     message.contains(QLatin1String("\"Portable\"")),
+                 qPrintable(message));
+        QCOMPARE(workingFiles(), QStringList());
+        QVERIFY(!QFile::exists(argumentsFile));
+        QCOMPARE(hostLog_->unsentKeys(table), unsentBefore_);
+        QCOMPARE(simulator_->requests().size(), 0);
+        QCOMPARE(host_.clicks, 0);
+    }
+
+    // TrustedQSL leaves QSOs out (already uploaded, or outside the certificate's dates) and
+    // ends with 9: the signed file holds the others, and exactly those are uploaded and marked.
+    // The ones left out are listed with TrustedQSL's own words and stay unsent.
+    void someQsosLeftOut() {
+        ui_->upload.keepFiles = true;
+        // Two calls of the export, with every unsent QSO of theirs.
+        QSqlQuery calls(QSqlDatabase::database(QStringLiteral("qslsync-log")));
+        QStringList leftOutCalls;
+        for (const QVariant& key : {unsentBefore_[0], unsentBefore_[7]}) {
+            QVERIFY(calls.exec(QStringLiteral("SELECT Callsign FROM Log_Main WHERE ID = %1")
+                                   .arg(key.toLongLong())) &&
+                    calls.next());
+            leftOutCalls << calls.value(0).toString();
+        }
+        QVariantList leftOut;
+        QVERIFY(calls.exec(QStringLiteral("SELECT ID FROM Log_Main WHERE LOTWSent = 0 AND "
+                                          "Callsign IN ('%1') ORDER BY ID")
+                               .arg(leftOutCalls.join(QStringLiteral("','")))));
+        while (calls.next())
+            leftOut << calls.value(0).toLongLong();
+        QVERIFY(leftOut.size() >= 2 && leftOut.size() < unsentBefore_.size());
+        qputenv("FAKETQSL_LEAVE_OUT", leftOutCalls.join(QLatin1Char(',')).toUtf8());
+        WorkflowContext run = context();
+        RunLotwUpload(run);
+
+        QCOMPARE(hostLog_->unsentKeys(table), leftOut);
+        const int uploaded = int(unsentBefore_.size() - leftOut.size());
+        QCOMPARE(ui_->result(ResultLabel::LotwUpload),
+                 QStringLiteral("Uploading was successful ! QSO:%1").arg(uploaded));
+        QCOMPARE(lotwUploads().size(), 1);
+        QCOMPARE(ui_->messages.size(), 1);
+        QCOMPARE(ui_->messages[0].icon, MessageIcon::Warning);
+        const QString message = ui_->messages[0].text;
+        for (const QString& call : leftOutCalls)
+            QVERIFY2(message.contains(call), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("%1 of the 12").arg(leftOut.size())) &&
+                     message.contains(QLatin1String("Final Status:")) &&
+                     message.contains(QLatin1String("(9)")) &&
+                     message.contains(QLatin1String("Duplicate QSO")),
+                 qPrintable(message));
+        // The upload is TrustedQSL's signed file, which holds only the signed QSOs.
+        const QStringList files = workingFiles();
+        QCOMPARE(files.size(), 2);
+        QFile signedFile(logsFolder() + files[1]);
+        QVERIFY(signedFile.open(QIODevice::ReadOnly));
+        QCOMPARE(PartData(lotwUploads()[0], "upfile"), signedFile.readAll());
     }
 
     // Only what was exported is marked: a QSO the host logger saves during the upload waits

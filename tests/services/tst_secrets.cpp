@@ -10,10 +10,12 @@
 #include "services/LotwUpload.h"
 
 #include <QDirIterator>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <functional>
 
 using namespace qslsync;
 using namespace qslsync::testing;
@@ -24,10 +26,33 @@ const QString lotwPassword = QStringLiteral("Lotw&Secret+1");
 const QString eqslPassword = QStringLiteral("Eqsl%Secret#2");
 const QString clubLogPassword = QStringLiteral("Club Secret 3");
 
-// Each password as it could appear: as typed, and percent-encoded as in a query.
+// The password with each character HTML-escaping would change written by escape().
+QByteArray HtmlEscaped(const QString& password, const std::function<QByteArray(char)>& escape) {
+    QByteArray text;
+    for (const char c : password.toUtf8())
+        text += QByteArrayView("&<>\"'").contains(c) ? escape(c) : QByteArray(1, c);
+    return text;
+}
+
+// Each password as it could appear: as typed; HTML-escaped by name, by decimal and by hexadecimal
+// number, in either case; percent-encoded with capital or small hexadecimal digits, blanks also
+// as "+".
 QList<QByteArray> Forms(const QString& password) {
-    return {password.toUtf8(), QUrl::toPercentEncoding(password),
-            QUrl::toPercentEncoding(password).toLower()};
+    static const QHash<char, QByteArray> names{
+        {'&', "amp"}, {'<', "lt"}, {'>', "gt"}, {'"', "quot"}, {'\'', "apos"}};
+    QList<QByteArray> forms{password.toUtf8()};
+    forms << HtmlEscaped(password, [](char c) { return '&' + names[c] + ';'; })
+          << HtmlEscaped(password, [](char c) { return '&' + names[c].toUpper() + ';'; })
+          << HtmlEscaped(password, [](char c) { return "&#" + QByteArray::number(c) + ';'; })
+          << HtmlEscaped(password, [](char c) { return "&#x" + QByteArray::number(c, 16) + ';'; })
+          << HtmlEscaped(password,
+                         [](char c) { return "&#X" + QByteArray::number(c, 16).toUpper() + ';'; });
+    const QByteArray percent = QUrl::toPercentEncoding(password);
+    QByteArray smallDigits = percent;
+    for (qsizetype at = smallDigits.indexOf('%'); at >= 0; at = smallDigits.indexOf('%', at + 1))
+        smallDigits.replace(at + 1, 2, smallDigits.mid(at + 1, 2).toLower());
+    forms << percent << smallDigits << QByteArray(percent).replace("%20", "+");
+    return forms;
 }
 
 QList<QByteArray> AllForms() {
