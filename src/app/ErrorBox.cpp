@@ -51,6 +51,10 @@ void RunGuarded(QWidget* parent, const std::function<void()>& body) {
         ShowErrorBox(parent, error.message());
     } catch (const std::exception& error) {
         ShowErrorBox(parent, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        // Whatever was thrown, the action ends here and the window stays usable.
+        ShowErrorBox(parent, QStringLiteral("An unexpected error ended the action. Try it "
+                                            "again; if it happens again, please report it."));
     }
 }
 

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -211,12 +212,13 @@ void TfrmMain::runWorkflow(const std::function<void(WorkflowContext&)>& body) {
     // the middle of a run; it is ignored.
     if (workflowRunning_)
         return;
-    workflowRunning_ = true;
-    RunGuarded(this, [&] {
-        WorkflowContext context{config_, database_, *this, ServiceSettings::loadDefault()};
-        body(context);
-    });
-    workflowRunning_ = false;
+    {
+        const QScopedValueRollback running(workflowRunning_, true);
+        RunGuarded(this, [&] {
+            WorkflowContext context{config_, database_, *this, ServiceSettings::loadDefault()};
+            body(context);
+        });
+    }
     TimerTimer();
 }
 

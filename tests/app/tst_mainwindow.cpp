@@ -110,6 +110,8 @@ private Q_SLOTS:
     void timerErrorShownOnce();
     void noAdoptionDuringRun();
     void workflowErrorIsShownAndWindowStaysUsable();
+    void runEndsWhateverItThrows_data();
+    void runEndsWhateverItThrows();
     void ignoreListOpensInEditor();
     void loginPages_data();
     void loginPages();
@@ -621,6 +623,39 @@ void TestMainWindow::workflowErrorIsShownAndWindowStaysUsable() {
     QCOMPARE(errors().size(), 3);
     QCOMPARE(errors()[2], QStringLiteral("no file"));
     QVERIFY(!window->workflowRunning());
+}
+
+void TestMainWindow::runEndsWhateverItThrows_data() {
+    QTest::addColumn<bool>("number");
+    QTest::newRow("a number") << true;
+    QTest::newRow("a type of its own") << false;
+}
+
+void TestMainWindow::runEndsWhateverItThrows() {
+    QFETCH(bool, number);
+    struct Unexpected {};
+    auto window = openWindow();
+    clickTab(*window, 1);
+    int runs = 0;
+    TfrmMain::setWorkflowRunner([&](TfrmMain::Tab, WorkflowContext&) {
+        ++runs;
+        hostWindows_.selector = QStringLiteral("Portable");
+        if (runs > 1)
+            return;
+        if (number)
+            throw 42;
+        throw Unexpected{};
+    });
+    QTest::mouseClick(window->btnAction, Qt::LeftButton);
+    QVERIFY(!window->workflowRunning());
+    QCOMPARE(errors().size(), 1);
+    QVERIFY2(errors()[0].contains(QStringLiteral("unexpected error"), Qt::CaseInsensitive),
+             qPrintable(errors()[0]));
+    // The log the run held back is adopted, and the next press runs.
+    QCOMPARE(config_.LogName, QStringLiteral("Portable"));
+    QTest::mouseClick(window->btnAction, Qt::LeftButton);
+    QCOMPARE(runs, 2);
+    QCOMPARE(errors().size(), 1);
 }
 
 void TestMainWindow::ignoreListOpensInEditor() {
