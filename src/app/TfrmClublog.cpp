@@ -25,6 +25,8 @@ TfrmClublog::TfrmClublog(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmClublog"));
+    // Closing the main window ends the program, also while this window shows a report.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Clublog info"));
     const QFont windowFont = WindowFont(8);
     setFont(windowFont);

@@ -160,8 +160,20 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    // Closing the main window ends the program, and with it every event loop a run waits in:
+    // the request in flight would be cut and later messages would go unseen. The window closes
+    // once the run has ended instead.
+    if (workflowRunning_) {
+        closeAfterRun_ = true;
+        StatusBar->showMessage(QStringLiteral("A run is in progress: the window closes when it "
+                                              "has ended."));
+        event->ignore();
+        return;
+    }
     saveWindowState();
     stateSaved_ = true;
+    if (clubLogInfo_)
+        clubLogInfo_->closeReport();
     event->accept();
 }
 
@@ -220,6 +232,8 @@ void TfrmMain::runWorkflow(const std::function<void(WorkflowContext&)>& body) {
         });
     }
     TimerTimer();
+    if (closeAfterRun_)
+        close();
 }
 
 void TfrmMain::cbLoadfromDateClick() {

@@ -173,6 +173,7 @@ private:
     TfrmClublog* clubLogInfo_ = nullptr;
     TfrmClublog* ownClubLogInfo_ = nullptr;
     bool workflowRunning_ = false;
+    bool closeAfterRun_ = false;
     bool shownBefore_ = false;
     bool stateSaved_ = false;
     bool credentialStoreMissing_ = false;
