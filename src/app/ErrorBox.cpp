@@ -1,8 +1,8 @@
 #include "ErrorBox.h"
 
+#include "ProductName.h"
 #include "hostlog/Error.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
 
 namespace qslsync {
@@ -35,8 +35,7 @@ void ShowMessageBox(QWidget* parent, MessageIcon icon, const QString& text) {
         presenter()(icon, text);
         return;
     }
-    QMessageBox box(boxIcon(icon), QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                    parent);
+    QMessageBox box(boxIcon(icon), ProductName(), text, QMessageBox::Ok, parent);
     box.exec();
 }
 

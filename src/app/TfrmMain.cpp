@@ -2,6 +2,7 @@
 
 #include "ErrorBox.h"
 #include "LoginPages.h"
+#include "ProductName.h"
 #include "ServiceBadge.h"
 #include "TfrmClublog.h"
 #include "WindowFont.h"
@@ -34,8 +35,6 @@
 namespace qslsync {
 
 namespace {
-
-const QString kProductName = QStringLiteral("QSL Sync");
 
 void runTabWorkflow(TfrmMain::Tab tab, WorkflowContext& context) {
     switch (tab) {
@@ -99,6 +98,7 @@ TfrmMain::TfrmMain(HostConfig& config, QWidget* parent)
       config_(config) {
     setObjectName(QStringLiteral("frmMain"));
     setFixedSize(457, 335);
+    setCaption(QString());
     createControls();
     // Set once every control exists, so that it reaches the tab pages too, which Qt reparents.
     setFont(WindowFont(8));
@@ -130,7 +130,7 @@ void TfrmMain::connectHandlers() {
 }
 
 void TfrmMain::FormCreate() {
-    StatusText->setText(kProductName + QLatin1Char(' ') + QStringLiteral(QSLSYNC_VERSION));
+    StatusText->setText(ProductName() + QLatin1Char(' ') + QStringLiteral(QSLSYNC_VERSION));
 
     const HostStartup startup = LoadHostConfiguration(config_, database_);
     if (startup.trustedQslPath)
@@ -143,7 +143,7 @@ void TfrmMain::FormCreate() {
     if (startup.eqslDate)
         DateTimePickereQSL->setDate(*startup.eqslDate);
     if (startup.caption)
-        setWindowTitle(*startup.caption);
+        setCaption(*startup.caption);
     if (!startup.error.isEmpty())
         ShowErrorBox(this, startup.error);
 }
@@ -290,7 +290,7 @@ void TfrmMain::TimerTimer() {
         if (!selected || *selected == config_.LogName)
             return;
         config_.LogName = *selected;
-        setWindowTitle(*selected);
+        setCaption(*selected);
         config_.adoptLogSettings(database_.ReadLogSettings(*selected));
     });
 }
@@ -302,7 +302,8 @@ void TfrmMain::setProgress(int percent) {
 }
 
 void TfrmMain::setCaption(const QString& caption) {
-    setWindowTitle(caption);
+    // A window without a caption would show the executable's name instead.
+    setWindowTitle(caption.isEmpty() ? ProductName() : caption);
 }
 
 void TfrmMain::setResult(ResultLabel label, const QString& text) {

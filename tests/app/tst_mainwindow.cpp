@@ -542,7 +542,8 @@ void TestMainWindow::timerAdoption() {
         hostWindows_.selector = selector;
     window->TimerTimer();
     QCOMPARE(config_.LogName, name);
-    QCOMPARE(window->windowTitle(), name);
+    // Without a log name the window shows the program's name.
+    QCOMPARE(window->windowTitle(), name.isEmpty() ? QStringLiteral("QSL Sync") : name);
     QCOMPARE(config_.LogFileName, table);
     QCOMPARE(config_.LogSet, logSet);
     QVERIFY(errors().isEmpty());
