@@ -6,6 +6,7 @@
 #include "ServiceBadge.h"
 #include "TfrmClublog.h"
 #include "WindowFont.h"
+#include "WindowPosition.h"
 #include "hostlog/HostConfigLoader.h"
 #include "hostlog/HostWindows.h"
 #include "services/ClubLogUpload.h"
@@ -350,10 +351,16 @@ ClubLogAccount TfrmMain::clubLogAccount() {
     return {clublogemail->text(), password->text(), callsign->text()};
 }
 
+void TfrmMain::setClubLogInfoWindow(TfrmClublog* window) {
+    clubLogInfo_ = window;
+    if (window && shownBefore_)
+        RestoreWindowPosition(clubLogInfoState_, *window);
+}
+
 TfrmClublog& TfrmMain::clubLogInfo() {
     if (!clubLogInfo_) {
         ownClubLogInfo_ = new TfrmClublog;
-        clubLogInfo_ = ownClubLogInfo_;
+        setClubLogInfoWindow(ownClubLogInfo_);
     }
     return *clubLogInfo_;
 }
