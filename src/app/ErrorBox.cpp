@@ -1,8 +1,8 @@
 #include "ErrorBox.h"
 
+#include "ProductName.h"
 #include "hostlog/Error.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
 
 namespace qslsync {
@@ -35,8 +35,7 @@ void ShowMessageBox(QWidget* parent, MessageIcon icon, const QString& text) {
         presenter()(icon, text);
         return;
     }
-    QMessageBox box(boxIcon(icon), QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                    parent);
+    QMessageBox box(boxIcon(icon), ProductName(), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -51,6 +50,10 @@ void RunGuarded(QWidget* parent, const std::function<void()>& body) {
         ShowErrorBox(parent, error.message());
     } catch (const std::exception& error) {
         ShowErrorBox(parent, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        // Whatever was thrown, the action ends here and the window stays usable.
+        ShowErrorBox(parent, QStringLiteral("An unexpected error ended the action. Try it "
+                                            "again; if it happens again, please report it."));
     }
 }
 

@@ -1,30 +1,18 @@
 #include "TfrmClublog.h"
 
-#include "ErrorBox.h"
-#include "IniSection.h"
 #include "WindowFont.h"
-#include "WindowPosition.h"
-#include "hostlog/AppPaths.h"
 
 #include <QPlainTextEdit>
 
 namespace qslsync {
-
-namespace {
-
-const QString kSection = QStringLiteral("TfrmClublog");
-
-QString iniPath() {
-    return ProgramFile(QStringLiteral("lotw.ini"));
-}
-
-} // namespace
 
 TfrmClublog::TfrmClublog(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmClublog"));
+    // Closing the main window ends the program, also while this window shows a report.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Clublog info"));
     const QFont windowFont = WindowFont(8);
     setFont(windowFont);
@@ -42,12 +30,8 @@ TfrmClublog::TfrmClublog(QWidget* parent)
     mClublog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mClublog->setFocusPolicy(Qt::ClickFocus);
 
+    // Until the main window puts it where it was last time.
     move(927, 549);
-    RunGuarded(this, [this] { RestoreWindowPosition(ReadIniSection(iniPath(), kSection), *this); });
-}
-
-TfrmClublog::~TfrmClublog() {
-    RunGuarded(nullptr, [this] { savePosition(); });
 }
 
 void TfrmClublog::openReport() {
@@ -64,12 +48,6 @@ void TfrmClublog::addLine(const QString& line) {
 
 void TfrmClublog::closeReport() {
     hide();
-}
-
-void TfrmClublog::savePosition() {
-    IniEntries entries;
-    AppendWindowPosition(entries, *this);
-    WriteIniSection(iniPath(), kSection, entries);
 }
 
 } // namespace qslsync

@@ -7,12 +7,11 @@ class QPlainTextEdit;
 namespace qslsync {
 
 // The small always-on-top window that reports a Club Log upload. Hidden except while a report
-// is shown; its position is kept in lotw.ini.
+// is shown; the main window keeps its position in lotw.ini along with its own state.
 class TfrmClublog : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmClublog(QWidget* parent = nullptr);
-    ~TfrmClublog() override;
 
     // Clears the text and brings the window to the front.
     void openReport();
@@ -21,9 +20,6 @@ public:
     void closeReport();
 
     QPlainTextEdit* mClublog;
-
-private:
-    void savePosition();
 };
 
 } // namespace qslsync

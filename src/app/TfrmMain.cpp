@@ -2,9 +2,11 @@
 
 #include "ErrorBox.h"
 #include "LoginPages.h"
+#include "ProductName.h"
 #include "ServiceBadge.h"
 #include "TfrmClublog.h"
 #include "WindowFont.h"
+#include "WindowPosition.h"
 #include "hostlog/HostConfigLoader.h"
 #include "hostlog/HostWindows.h"
 #include "services/ClubLogUpload.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -33,8 +36,6 @@
 namespace qslsync {
 
 namespace {
-
-const QString kProductName = QStringLiteral("QSL Sync");
 
 void runTabWorkflow(TfrmMain::Tab tab, WorkflowContext& context) {
     switch (tab) {
@@ -98,6 +99,7 @@ TfrmMain::TfrmMain(HostConfig& config, QWidget* parent)
       config_(config) {
     setObjectName(QStringLiteral("frmMain"));
     setFixedSize(457, 335);
+    setCaption(QString());
     createControls();
     // Set once every control exists, so that it reaches the tab pages too, which Qt reparents.
     setFont(WindowFont(8));
@@ -129,7 +131,7 @@ void TfrmMain::connectHandlers() {
 }
 
 void TfrmMain::FormCreate() {
-    StatusText->setText(kProductName + QLatin1Char(' ') + QStringLiteral(QSLSYNC_VERSION));
+    StatusText->setText(ProductName() + QLatin1Char(' ') + QStringLiteral(QSLSYNC_VERSION));
 
     const HostStartup startup = LoadHostConfiguration(config_, database_);
     if (startup.trustedQslPath)
@@ -142,7 +144,7 @@ void TfrmMain::FormCreate() {
     if (startup.eqslDate)
         DateTimePickereQSL->setDate(*startup.eqslDate);
     if (startup.caption)
-        setWindowTitle(*startup.caption);
+        setCaption(*startup.caption);
     if (!startup.error.isEmpty())
         ShowErrorBox(this, startup.error);
 }
@@ -159,8 +161,20 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    // Closing the main window ends the program, and with it every event loop a run waits in:
+    // the request in flight would be cut and later messages would go unseen. The window closes
+    // once the run has ended instead.
+    if (workflowRunning_) {
+        closeAfterRun_ = true;
+        StatusBar->showMessage(QStringLiteral("A run is in progress: the window closes when it "
+                                              "has ended."));
+        event->ignore();
+        return;
+    }
     saveWindowState();
     stateSaved_ = true;
+    if (clubLogInfo_)
+        clubLogInfo_->closeReport();
     event->accept();
 }
 
@@ -211,13 +225,16 @@ void TfrmMain::runWorkflow(const std::function<void(WorkflowContext&)>& body) {
     // the middle of a run; it is ignored.
     if (workflowRunning_)
         return;
-    workflowRunning_ = true;
-    RunGuarded(this, [&] {
-        WorkflowContext context{config_, database_, *this, ServiceSettings::loadDefault()};
-        body(context);
-    });
-    workflowRunning_ = false;
+    {
+        const QScopedValueRollback running(workflowRunning_, true);
+        RunGuarded(this, [&] {
+            WorkflowContext context{config_, database_, *this, ServiceSettings::loadDefault()};
+            body(context);
+        });
+    }
     TimerTimer();
+    if (closeAfterRun_)
+        close();
 }
 
 void TfrmMain::cbLoadfromDateClick() {
@@ -274,7 +291,7 @@ void TfrmMain::TimerTimer() {
         if (!selected || *selected == config_.LogName)
             return;
         config_.LogName = *selected;
-        setWindowTitle(*selected);
+        setCaption(*selected);
         config_.adoptLogSettings(database_.ReadLogSettings(*selected));
     });
 }
@@ -286,7 +303,8 @@ void TfrmMain::setProgress(int percent) {
 }
 
 void TfrmMain::setCaption(const QString& caption) {
-    setWindowTitle(caption);
+    // A window without a caption would show the executable's name instead.
+    setWindowTitle(caption.isEmpty() ? ProductName() : caption);
 }
 
 void TfrmMain::setResult(ResultLabel label, const QString& text) {
@@ -333,10 +351,16 @@ ClubLogAccount TfrmMain::clubLogAccount() {
     return {clublogemail->text(), password->text(), callsign->text()};
 }
 
+void TfrmMain::setClubLogInfoWindow(TfrmClublog* window) {
+    clubLogInfo_ = window;
+    if (window && shownBefore_)
+        RestoreWindowPosition(clubLogInfoState_, *window);
+}
+
 TfrmClublog& TfrmMain::clubLogInfo() {
     if (!clubLogInfo_) {
         ownClubLogInfo_ = new TfrmClublog;
-        clubLogInfo_ = ownClubLogInfo_;
+        setClubLogInfoWindow(ownClubLogInfo_);
     }
     return *clubLogInfo_;
 }

@@ -2,8 +2,10 @@
 
 #include "hostlog/HostConfig.h"
 #include "hostlog/LogDatabase.h"
+#include "services/LotwIni.h"
 #include "services/WorkflowUi.h"
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -23,6 +25,7 @@ class QTimer;
 
 namespace qslsync {
 
+class Error;
 class ServiceBadge;
 class TfrmClublog;
 struct WorkflowContext;
@@ -40,8 +43,9 @@ public:
 
     HostConfig& config() { return config_; }
     LogDatabase& database() { return database_; }
-    // The info window made at start-up; without one the window makes its own when needed.
-    void setClubLogInfoWindow(TfrmClublog* window) { clubLogInfo_ = window; }
+    // The info window made at start-up; without one the window makes its own when needed. Its
+    // position is kept in lotw.ini with the main window's state.
+    void setClubLogInfoWindow(TfrmClublog* window);
     bool workflowRunning() const { return workflowRunning_; }
 
     // Replaceable for tests: what runs for a tab, how a web page is opened, how the ADIF file
@@ -158,7 +162,9 @@ private:
     // Window state in lotw.ini.
     void restoreWindowState();
     void saveWindowState();
-    void restoreClubLogPassword(const std::optional<QString>& plainFromFile);
+    void writeStateSections(const QList<IniSection>& sections);
+    void tellStateFileProblem(const Error& error);
+    void restoreClubLogPassword(const IniEntries& state);
     void saveClubLogPassword();
     void notePasswordNotKept();
 
@@ -170,11 +176,15 @@ private:
 
     HostConfig& config_;
     LogDatabase database_;
-    TfrmClublog* clubLogInfo_ = nullptr;
+    QPointer<TfrmClublog> clubLogInfo_;
     TfrmClublog* ownClubLogInfo_ = nullptr;
+    // The info window's stored position, read with the main window's state.
+    IniEntries clubLogInfoState_;
     bool workflowRunning_ = false;
+    bool closeAfterRun_ = false;
     bool shownBefore_ = false;
     bool stateSaved_ = false;
+    bool stateFileProblemTold_ = false;
     bool credentialStoreMissing_ = false;
     bool toldPasswordNotKept_ = false;
 };

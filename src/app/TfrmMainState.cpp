@@ -1,11 +1,12 @@
 // The main window's state in lotw.ini: its position and the values of the controls the user
-// expects to find again, in the section [TfrmMain]. The Club Log password is kept in the
-// credential store instead, never in the file.
+// expects to find again, in the section [TfrmMain], and the Club Log info window's position in
+// [TfrmClublog]. The Club Log password is kept in the credential store instead, never in the
+// file.
 #include "ErrorBox.h"
-#include "IniSection.h"
+#include "TfrmClublog.h"
 #include "TfrmMain.h"
 #include "WindowPosition.h"
-#include "hostlog/AppPaths.h"
+#include "hostlog/Error.h"
 #include "services/CredentialStore.h"
 
 #include <QCheckBox>
@@ -20,13 +21,10 @@ namespace qslsync {
 namespace {
 
 const QString kSection = QStringLiteral("TfrmMain");
+const QString kClubLogSection = QStringLiteral("TfrmClublog");
 const QString kPasswordEntry = QStringLiteral("password.Text");
 const QString kPasswordKey = QStringLiteral("Club Log password");
 const QString kPageEntry = QStringLiteral("RzPageControl1.ActivePage");
-
-QString iniPath() {
-    return ProgramFile(QStringLiteral("lotw.ini"));
-}
 
 QString checkedText(const QCheckBox* box) {
     return box->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
@@ -42,8 +40,16 @@ void applyChecked(QCheckBox* box, const QString& text) {
 } // namespace
 
 void TfrmMain::restoreWindowState() {
-    const IniEntries entries = ReadIniSection(iniPath(), kSection);
+    IniEntries entries;
+    try {
+        entries = ReadIniSection(LotwIniPath(), kSection);
+        clubLogInfoState_ = ReadIniSection(LotwIniPath(), kClubLogSection);
+    } catch (const Error& error) {
+        tellStateFileProblem(error);
+    }
     RestoreWindowPosition(entries, *this);
+    if (clubLogInfo_)
+        RestoreWindowPosition(clubLogInfoState_, *clubLogInfo_);
 
     const auto value = [&entries](const QString& key) { return IniValue(entries, key); };
     if (const auto text = value(QStringLiteral("edLocation.Text")))
@@ -69,24 +75,24 @@ void TfrmMain::restoreWindowState() {
     if (const auto text = value(QStringLiteral("cmbCNTY.Text")))
         cmbCNTY->setEditText(*text);
 
-    restoreClubLogPassword(value(kPasswordEntry));
+    restoreClubLogPassword(entries);
 }
 
 // A password written in plain text by an earlier version moves into the credential store and
 // out of the file.
-void TfrmMain::restoreClubLogPassword(const std::optional<QString>& plainFromFile) {
+void TfrmMain::restoreClubLogPassword(const IniEntries& state) {
     CredentialStore& store = CredentialStore::current();
-    if (plainFromFile) {
+    if (const auto plainFromFile = IniValue(state, kPasswordEntry)) {
         password->setText(*plainFromFile);
         const bool moved = plainFromFile->isEmpty() ? store.remove(kPasswordKey)
                                                     : store.write(kPasswordKey, *plainFromFile);
         credentialStoreMissing_ = !moved;
         if (moved) {
-            IniEntries rest = ReadIniSection(iniPath(), kSection);
+            IniEntries rest = state;
             rest.removeIf([](const auto& entry) {
                 return entry.first.compare(kPasswordEntry, Qt::CaseInsensitive) == 0;
             });
-            WriteIniSection(iniPath(), kSection, rest);
+            writeStateSections({{kSection, rest}});
         }
     } else {
         const CredentialStore::ReadResult kept = store.read(kPasswordKey);
@@ -130,8 +136,31 @@ void TfrmMain::saveWindowState() {
         entries.append({QStringLiteral("cbUpdateloc.Checked"), checkedText(cbUpdateloc)});
         entries.append({QStringLiteral("cbUpdatestate.Checked"), checkedText(cbUpdatestate)});
         entries.append({QStringLiteral("cmbCNTY.Text"), cmbCNTY->currentText()});
-        WriteIniSection(iniPath(), kSection, entries);
+        QList<IniSection> sections{{kSection, entries}};
+        if (clubLogInfo_) {
+            IniEntries position;
+            AppendWindowPosition(position, *clubLogInfo_);
+            sections.append({kClubLogSection, position});
+        }
+        writeStateSections(sections);
     });
+}
+
+void TfrmMain::writeStateSections(const QList<IniSection>& sections) {
+    try {
+        WriteIniSections(LotwIniPath(), sections);
+    } catch (const Error& error) {
+        tellStateFileProblem(error);
+    }
+}
+
+// The file is read at the first showing and written at the close (by one reader and writer for
+// both windows): one box a run is enough to say what is wrong with it.
+void TfrmMain::tellStateFileProblem(const Error& error) {
+    if (stateFileProblemTold_)
+        return;
+    stateFileProblemTold_ = true;
+    ShowErrorBox(this, error.message());
 }
 
 void TfrmMain::saveClubLogPassword() {

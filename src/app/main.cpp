@@ -16,8 +16,8 @@ int main(int argc, char* argv[]) {
     int exitCode = 0;
     {
         QApplication application(argc, argv);
+        // No display name: Qt would add it to every window's caption, which is the log name alone.
         QApplication::setApplicationName(QStringLiteral("qslsync"));
-        QApplication::setApplicationDisplayName(QStringLiteral("QSL Sync"));
         qslsync::ApplyCyanNight(application);
 
         qslsync::TfrmMain frmMain(config);

@@ -99,10 +99,13 @@ private Q_SLOTS:
     void buttonFollowsTab();
     void intervalAndPasswordToggles();
     void stateRoundTrip();
+    void stateFileEncodings_data();
+    void stateFileEncodings();
     void storedPosition_data();
     void storedPosition();
     void unreadableValuesAreSkipped();
-    void unwritableStateFileIsReported();
+    void stateFileProblemShownOnce_data();
+    void stateFileProblemShownOnce();
     void passwordMovesIntoStore();
     void passwordWithoutStoreLivesForTheRun();
     void timerAdoption_data();
@@ -110,6 +113,8 @@ private Q_SLOTS:
     void timerErrorShownOnce();
     void noAdoptionDuringRun();
     void workflowErrorIsShownAndWindowStaysUsable();
+    void runEndsWhateverItThrows_data();
+    void runEndsWhateverItThrows();
     void ignoreListOpensInEditor();
     void loginPages_data();
     void loginPages();
@@ -122,6 +127,7 @@ private:
     QString iniFile() const { return profile_->programFolder() + QStringLiteral("lotw.ini"); }
     void writeIni(const QByteArray& text);
     QString iniText() const;
+    QByteArray iniBytes() const;
     void clickTab(TfrmMain& window, int index);
     QStringList errors() const;
 
@@ -177,6 +183,11 @@ void TestMainWindow::writeIni(const QByteArray& text) {
 QString TestMainWindow::iniText() const {
     QFile file(iniFile());
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QByteArray TestMainWindow::iniBytes() const {
+    QFile file(iniFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void TestMainWindow::clickTab(TfrmMain& window, int index) {
@@ -414,20 +425,98 @@ void TestMainWindow::unreadableValuesAreSkipped() {
     QVERIFY(errors().isEmpty());
 }
 
-void TestMainWindow::unwritableStateFileIsReported() {
-    // A folder where the file should be: it can be neither read nor written. Both are reported,
-    // and the window still opens and closes.
-    QVERIFY(QDir().mkpath(iniFile()));
-    auto window = openWindow();
-    QVERIFY(window->isVisible());
+void TestMainWindow::stateFileProblemShownOnce_data() {
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QString>("problem");
+    // A folder where the file should be: it can be neither read nor written.
+    QTest::newRow("unreadable lotw.ini") << true << "cannot be read";
+    // A program folder that is a file: lotw.ini is missing and cannot be made.
+    QTest::newRow("program folder that cannot be written") << false << "cannot be written";
+}
+
+void TestMainWindow::stateFileProblemShownOnce() {
+    QFETCH(bool, unreadable);
+    QFETCH(QString, problem);
+    if (unreadable) {
+        QVERIFY(QDir().mkpath(iniFile()));
+    } else {
+        const QString notAFolder = profile_->root() + QStringLiteral("/program-file");
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        SetProgramFolder(notAFolder);
+    }
+    // The windows as the program makes them: the main window and the Club Log info window.
+    {
+        auto window = std::make_unique<TfrmMain>(config_);
+        TfrmClublog info;
+        window->setClubLogInfoWindow(&info);
+        window->show();
+        QVERIFY(window->isVisible());
+        window->openClubLogInfo();
+        info.move(70, 90);
+        window->closeClubLogInfo();
+        QVERIFY(window->close());
+        QVERIFY(!window->isVisible());
+    }
     QCOMPARE(errors().size(), 1);
-    QVERIFY2(errors()[0].contains(QStringLiteral("cannot be read")), qPrintable(errors()[0]));
-    QVERIFY(window->close());
-    QVERIFY(!window->isVisible());
-    QCOMPARE(errors().size(), 2);
-    QVERIFY2(errors()[1].contains(QStringLiteral("lotw.ini")) &&
-                 errors()[1].contains(QStringLiteral("cannot be written")),
-             qPrintable(errors()[1]));
+    QVERIFY2(errors()[0].contains(QStringLiteral("lotw.ini")) && errors()[0].contains(problem),
+             qPrintable(errors()[0]));
+}
+
+void TestMainWindow::stateFileEncodings_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("typed"); // the location typed in the first run; empty: none
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QByteArray>("keptStart");
+    QTest::addColumn<QByteArray>("keptEnd");
+    QTest::addColumn<QByteArray>("locationLine");
+    const QString zurich = QStringLiteral("Z\u00fcrich");
+    // Written by an earlier installation in the ANSI code page: read as such, the other
+    // sections kept byte for byte, and the file stays in its code page.
+    QTest::newRow("ANSI") << QByteArray("; Z\xfcrich\r\n[Other]\r\nPlace=Z\xfcrich\r\n\r\n"
+                                        "[TfrmMain]\r\nedLocation.Text=Z\xfcrich\r\n\r\n"
+                                        "[Last]\r\nKey=\xe9t\xe9")
+                          << QString() << zurich
+                          << QByteArray("; Z\xfcrich\r\n[Other]\r\nPlace=Z\xfcrich\r\n\r\n"
+                                        "[TfrmMain]\r\n")
+                          << QByteArray("\r\n\r\n[Last]\r\nKey=\xe9t\xe9")
+                          << QByteArray("\r\nedLocation.Text=Z\xfcrich\r\n");
+    // A location the code page cannot hold turns the file into UTF-8, with the same text.
+    const QString moscow = QStringLiteral("\u041c\u043e\u0441\u043a\u0432\u0430");
+    QTest::newRow("ANSI, and a location it cannot hold")
+        << QByteArray("[Other]\r\nPlace=Z\xfcrich\r\n") << moscow << moscow
+        << QByteArray("[Other]\r\nPlace=Z\xc3\xbcrich\r\n\r\n[TfrmMain]\r\n") << QByteArray()
+        << "\r\nedLocation.Text=" + moscow.toUtf8() + "\r\n";
+    // A byte-order mark is no text: the first section header is found behind it.
+    QTest::newRow("UTF-8 with byte-order mark")
+        << QByteArray("\xef\xbb\xbf[TfrmMain]\nedLocation.Text=Z\xc3\xbcrich\n\n[Other]\n"
+                      "Place=Z\xc3\xbcrich\n")
+        << QString() << zurich << QByteArray("\xef\xbb\xbf[TfrmMain]\n")
+        << QByteArray("\n\n[Other]\nPlace=Z\xc3\xbcrich\n")
+        << QByteArray("\nedLocation.Text=Z\xc3\xbcrich\n");
+}
+
+void TestMainWindow::stateFileEncodings() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, typed);
+    QFETCH(QString, location);
+    QFETCH(QByteArray, keptStart);
+    QFETCH(QByteArray, keptEnd);
+    QFETCH(QByteArray, locationLine);
+    writeIni(file);
+    for (int run = 0; run < 2; ++run) {
+        auto window = openWindow();
+        if (run == 0 && !typed.isEmpty())
+            window->edLocation->setEditText(typed);
+        QCOMPARE(window->edLocation->currentText(), location);
+        window->close();
+        const QByteArray bytes = iniBytes();
+        QVERIFY2(bytes.startsWith(keptStart), bytes.constData());
+        QVERIFY2(bytes.endsWith(keptEnd), bytes.constData());
+        QVERIFY2(bytes.contains(locationLine), bytes.constData());
+        QCOMPARE(bytes.count("[TfrmMain]"), 1);
+    }
+    QVERIFY(errors().isEmpty());
 }
 
 void TestMainWindow::passwordMovesIntoStore() {
@@ -540,7 +629,8 @@ void TestMainWindow::timerAdoption() {
         hostWindows_.selector = selector;
     window->TimerTimer();
     QCOMPARE(config_.LogName, name);
-    QCOMPARE(window->windowTitle(), name);
+    // Without a log name the window shows the program's name.
+    QCOMPARE(window->windowTitle(), name.isEmpty() ? QStringLiteral("QSL Sync") : name);
     QCOMPARE(config_.LogFileName, table);
     QCOMPARE(config_.LogSet, logSet);
     QVERIFY(errors().isEmpty());
@@ -621,6 +711,39 @@ void TestMainWindow::workflowErrorIsShownAndWindowStaysUsable() {
     QCOMPARE(errors().size(), 3);
     QCOMPARE(errors()[2], QStringLiteral("no file"));
     QVERIFY(!window->workflowRunning());
+}
+
+void TestMainWindow::runEndsWhateverItThrows_data() {
+    QTest::addColumn<bool>("number");
+    QTest::newRow("a number") << true;
+    QTest::newRow("a type of its own") << false;
+}
+
+void TestMainWindow::runEndsWhateverItThrows() {
+    QFETCH(bool, number);
+    struct Unexpected {};
+    auto window = openWindow();
+    clickTab(*window, 1);
+    int runs = 0;
+    TfrmMain::setWorkflowRunner([&](TfrmMain::Tab, WorkflowContext&) {
+        ++runs;
+        hostWindows_.selector = QStringLiteral("Portable");
+        if (runs > 1)
+            return;
+        if (number)
+            throw 42;
+        throw Unexpected{};
+    });
+    QTest::mouseClick(window->btnAction, Qt::LeftButton);
+    QVERIFY(!window->workflowRunning());
+    QCOMPARE(errors().size(), 1);
+    QVERIFY2(errors()[0].contains(QStringLiteral("unexpected error"), Qt::CaseInsensitive),
+             qPrintable(errors()[0]));
+    // The log the run held back is adopted, and the next press runs.
+    QCOMPARE(config_.LogName, QStringLiteral("Portable"));
+    QTest::mouseClick(window->btnAction, Qt::LeftButton);
+    QCOMPARE(runs, 2);
+    QCOMPARE(errors().size(), 1);
 }
 
 void TestMainWindow::ignoreListOpensInEditor() {

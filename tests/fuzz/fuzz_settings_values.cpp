@@ -1,12 +1,13 @@
 // Feeds any text to the readers of registry and lotw.ini values: Yes/No texts, day numbers, the
-// service addresses and a whole ini file. The first byte picks the reader. Errors the readers
-// raise for bad values are expected; a service address they accept must be a plain https
-// address, or http on a loopback host.
+// service addresses and a whole ini file, which lotw.ini's writer also rewrites. The first byte
+// picks the reader. Errors the readers raise for bad values are expected; a service address they
+// accept must be a plain https address, or http on a loopback host.
 #include "hostlog/DayNumber.h"
 #include "hostlog/Error.h"
 #include "hostlog/HostConfigLoader.h"
 #include "hostlog/IniFile.h"
 #include "hostlog/TextFiles.h"
+#include "services/LotwIni.h"
 #include "services/ServiceSettings.h"
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -47,6 +49,20 @@ void readIni(const QByteArray& bytes) {
         if (value.contains(QLatin1Char('\n')))
             __builtin_trap();
     }
+    // lotw.ini read by the program's own reader, and a window section written back. Which
+    // encoding a file is in is a guess when its bytes fit both, so only plain ASCII must come
+    // back unchanged.
+    const ServiceSettings services = ServiceSettings::load(path);
+    if (services.lotw.contains(QLatin1Char('\n')))
+        __builtin_trap();
+    const QString value = services.eqsl;
+    WriteIniSections(path,
+                     {{QStringLiteral("TfrmMain"), {{QStringLiteral("edLocation.Text"), value}}}});
+    const bool ascii =
+        std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 128; });
+    if (ascii && IniValue(ReadIniSection(path, QStringLiteral("TfrmMain")),
+                          QStringLiteral("edLocation.Text")) != value)
+        __builtin_trap();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "TestProfile.h"
 #include "services/HttpClient.h"
+#include "services/LotwIni.h"
 #include "services/ServiceSettings.h"
 
 #include <QDeadlineTimer>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSettings>
 
 namespace qslsync {
 
@@ -93,17 +93,15 @@ void Simulator::clearRequests() {
 }
 
 void Simulator::writeServiceSettings(const QString& programFolder) const {
-    QSettings ini(QDir(programFolder).filePath(QStringLiteral("lotw.ini")), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("Services"));
-    ini.setValue(QStringLiteral("LoTW"), baseUrl());
-    ini.setValue(QStringLiteral("eQSL"), baseUrl());
-    ini.setValue(QStringLiteral("ClubLog"), baseUrl());
-    ini.setValue(QStringLiteral("CACertificates"), caFile());
+    IniEntries services{{QStringLiteral("LoTW"), baseUrl()},
+                        {QStringLiteral("eQSL"), baseUrl()},
+                        {QStringLiteral("ClubLog"), baseUrl()},
+                        {QStringLiteral("CACertificates"), caFile()}};
     const QString apiKey = config_[QStringLiteral("clublog")][QStringLiteral("apiKey")].toString();
     if (!apiKey.isEmpty())
-        ini.setValue(QStringLiteral("ClubLogApiKey"), apiKey);
-    ini.endGroup();
-    ini.sync();
+        services.append({QStringLiteral("ClubLogApiKey"), apiKey});
+    WriteIniSections(QDir(programFolder).filePath(QStringLiteral("lotw.ini")),
+                     {{QStringLiteral("Services"), services}});
 }
 
 QJsonObject Simulator::demoConfig() {
