@@ -14,10 +14,10 @@
 #include "TestProfile.h"
 
 #include "adif/ReportMatcher.h"
-#include "hostlog/Clock.h"
+#include "core/Clock.h"
+#include "core/TextFiles.h"
 #include "hostlog/LogDatabase.h"
 #include "hostlog/Routines.h"
-#include "hostlog/TextFiles.h"
 #include "services/EqslDownload.h"
 #include "services/LotwDownload.h"
 #include "services/WorkflowContext.h"

@@ -9,7 +9,7 @@
 #include "app/AppStyle.h"
 #include "app/TfrmClublog.h"
 #include "app/TfrmMain.h"
-#include "hostlog/AppPaths.h"
+#include "core/AppPaths.h"
 #include "hostlog/HostConfig.h"
 
 #include <QApplication>

@@ -4,11 +4,11 @@
 #include "Bands.h"
 #include "SubmodeList.h"
 
-#include "hostlog/Clock.h"
-#include "hostlog/Error.h"
-#include "hostlog/EventPump.h"
+#include "core/Clock.h"
+#include "core/Error.h"
+#include "core/EventPump.h"
+#include "core/TextFiles.h"
 #include "hostlog/LogDatabase.h"
-#include "hostlog/TextFiles.h"
 
 #include <QDir>
 #include <QFile>

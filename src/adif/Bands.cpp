@@ -1,6 +1,6 @@
 #include "Bands.h"
 
-#include "hostlog/Error.h"
+#include "core/Error.h"
 
 #include <QLocale>
 #include <array>

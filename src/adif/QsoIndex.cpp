@@ -1,6 +1,6 @@
 #include "QsoIndex.h"
 
-#include "hostlog/EventPump.h"
+#include "core/EventPump.h"
 #include "hostlog/LogDatabase.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "ReportMatcher.h"
 
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "hostlog/LogDatabase.h"
 
 namespace qslsync {

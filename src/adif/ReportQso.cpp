@@ -2,7 +2,7 @@
 
 #include "Bands.h"
 
-#include "hostlog/Error.h"
+#include "core/Error.h"
 
 #include <QLocale>
 #include <limits>

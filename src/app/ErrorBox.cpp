@@ -1,7 +1,7 @@
 #include "ErrorBox.h"
 
 #include "ProductName.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
 
 #include <QMessageBox>
 

@@ -6,7 +6,7 @@
 #include "TfrmClublog.h"
 #include "TfrmMain.h"
 #include "WindowPosition.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "services/CredentialStore.h"
 
 #include <QCheckBox>

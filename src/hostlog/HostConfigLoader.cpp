@@ -1,12 +1,12 @@
 #include "HostConfigLoader.h"
 
 #include "DayNumber.h"
-#include "Decimal.h"
-#include "Error.h"
 #include "HostSettings.h"
 #include "IniFile.h"
 #include "LogDatabase.h"
-#include "TextFiles.h"
+#include "core/Decimal.h"
+#include "core/Error.h"
+#include "core/TextFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "LogDatabase.h"
 
-#include "Decimal.h"
-#include "Error.h"
 #include "SqlQsoResult.h"
+#include "core/Decimal.h"
+#include "core/Error.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "Routines.h"
 
-#include "AppPaths.h"
-#include "Clock.h"
 #include "HostWindows.h"
-#include "TextFiles.h"
+#include "core/AppPaths.h"
+#include "core/Clock.h"
+#include "core/TextFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

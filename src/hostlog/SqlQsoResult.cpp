@@ -1,6 +1,6 @@
 #include "SqlQsoResult.h"
 
-#include "Error.h"
+#include "core/Error.h"
 
 #include <QSqlError>
 #include <QSqlField>

@@ -3,8 +3,8 @@
 #include "HttpClient.h"
 #include "Multipart.h"
 #include "ServiceSettings.h"
-#include "hostlog/Error.h"
-#include "hostlog/TextFiles.h"
+#include "core/Error.h"
+#include "core/TextFiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "ClubLogClient.h"
 #include "WorkflowContext.h"
+#include "core/TextFiles.h"
 #include "hostlog/Routines.h"
-#include "hostlog/TextFiles.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "CountyColumn.h"
 
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "hostlog/LogDatabase.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "DownloadSteps.h"
 
-#include "hostlog/Clock.h"
+#include "core/Clock.h"
 #include "hostlog/DayNumber.h"
 #include "hostlog/HostSettings.h"
 

@@ -5,12 +5,12 @@
 #include "HttpClient.h"
 #include "WorkflowContext.h"
 #include "adif/ReportMatcher.h"
-#include "hostlog/AppPaths.h"
-#include "hostlog/Error.h"
-#include "hostlog/EventPump.h"
+#include "core/AppPaths.h"
+#include "core/Error.h"
+#include "core/EventPump.h"
+#include "core/TextFiles.h"
 #include "hostlog/LogDatabase.h"
 #include "hostlog/Routines.h"
-#include "hostlog/TextFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>

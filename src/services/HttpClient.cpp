@@ -1,7 +1,7 @@
 #include "HttpClient.h"
 
 #include "ServiceSettings.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #include "LotwIni.h"
 
-#include "hostlog/AppPaths.h"
-#include "hostlog/Error.h"
+#include "core/AppPaths.h"
+#include "core/Error.h"
 
 #include <QDir>
 #include <QFile>

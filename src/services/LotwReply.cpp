@@ -1,6 +1,6 @@
 #include "LotwReply.h"
 
-#include "hostlog/TextFiles.h"
+#include "core/TextFiles.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -7,11 +7,11 @@
 #include "TrustedQsl.h"
 #include "WorkflowContext.h"
 #include "adif/AdifExport.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
+#include "core/TextFiles.h"
 #include "hostlog/HostConfigLoader.h"
 #include "hostlog/LogDatabase.h"
 #include "hostlog/Routines.h"
-#include "hostlog/TextFiles.h"
 
 #include <QDir>
 #include <QFile>

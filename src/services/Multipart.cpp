@@ -1,6 +1,6 @@
 #include "Multipart.h"
 
-#include "hostlog/TextFiles.h"
+#include "core/TextFiles.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>

@@ -1,8 +1,8 @@
 #include "TrustedQsl.h"
 
 #include "adif/TagRecords.h"
-#include "hostlog/Error.h"
-#include "hostlog/TextFiles.h"
+#include "core/Error.h"
+#include "core/TextFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

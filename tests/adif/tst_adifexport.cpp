@@ -1,9 +1,9 @@
 #include "TestProfile.h"
 
 #include "adif/AdifExport.h"
-#include "hostlog/AppPaths.h"
-#include "hostlog/Clock.h"
-#include "hostlog/Error.h"
+#include "core/AppPaths.h"
+#include "core/Clock.h"
+#include "core/Error.h"
 #include "hostlog/LogDatabase.h"
 
 #include <QtTest>

@@ -6,7 +6,7 @@
 #include "TestProfile.h"
 
 #include "adif/ReportMatcher.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "hostlog/LogDatabase.h"
 
 #include <QtTest>

@@ -1,9 +1,9 @@
 #include "TestProfile.h"
 
 #include "adif/ReportMatcher.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
+#include "core/TextFiles.h"
 #include "hostlog/LogDatabase.h"
-#include "hostlog/TextFiles.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 #include "TestProfile.h"
 
 #include "adif/ReportQso.h"
-#include "hostlog/Error.h"
-#include "hostlog/TextFiles.h"
+#include "core/Error.h"
+#include "core/TextFiles.h"
 
 #include <QtTest>
 

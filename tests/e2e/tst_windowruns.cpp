@@ -7,7 +7,7 @@
 #include "app/ErrorBox.h"
 #include "app/TfrmClublog.h"
 #include "app/TfrmMain.h"
-#include "hostlog/AppPaths.h"
+#include "core/AppPaths.h"
 #include "hostlog/Routines.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Feeds any bytes to the link extraction as if eQSL had sent them as its answer page. A link that
 // is accepted must lead to the eQSL host itself: the page cannot send the download elsewhere.
-#include "hostlog/TextFiles.h"
+#include "core/TextFiles.h"
 #include "services/DownloadAddresses.h"
 
 #include <QByteArray>

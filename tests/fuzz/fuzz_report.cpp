@@ -2,8 +2,8 @@
 // into lines, read, normalise each complete record and list it as unmatched. Errors the reader
 // raises for bad input are expected; crashes, hangs and sanitizer reports are not.
 #include "adif/ReportQso.h"
-#include "hostlog/Error.h"
-#include "hostlog/TextFiles.h"
+#include "core/Error.h"
+#include "core/TextFiles.h"
 
 #include <QByteArray>
 #include <QStringList>

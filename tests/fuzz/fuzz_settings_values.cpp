@@ -2,11 +2,11 @@
 // service addresses and a whole ini file, which lotw.ini's writer also rewrites. The first byte
 // picks the reader. Errors the readers raise for bad values are expected; a service address they
 // accept must be a plain https address, or http on a loopback host.
+#include "core/Error.h"
+#include "core/TextFiles.h"
 #include "hostlog/DayNumber.h"
-#include "hostlog/Error.h"
 #include "hostlog/HostConfigLoader.h"
 #include "hostlog/IniFile.h"
-#include "hostlog/TextFiles.h"
 #include "services/LotwIni.h"
 #include "services/ServiceSettings.h"
 

@@ -1,6 +1,6 @@
 #include "TestProfile.h"
+#include "core/Error.h"
 #include "hostlog/DayNumber.h"
-#include "hostlog/Error.h"
 #include "hostlog/HostConfigLoader.h"
 #include "hostlog/HostSettings.h"
 #include "hostlog/IniFile.h"

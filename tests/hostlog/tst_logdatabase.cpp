@@ -1,5 +1,5 @@
 #include "TestProfile.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "hostlog/LogDatabase.h"
 
 #include <QFile>

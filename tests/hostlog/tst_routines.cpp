@@ -1,6 +1,6 @@
-#include "hostlog/AppPaths.h"
-#include "hostlog/Clock.h"
-#include "hostlog/Error.h"
+#include "core/AppPaths.h"
+#include "core/Clock.h"
+#include "core/Error.h"
 #include "hostlog/HostWindows.h"
 #include "hostlog/Routines.h"
 

@@ -5,7 +5,7 @@
 
 #include "RecordingUi.h"
 #include "TestProfile.h"
-#include "hostlog/Clock.h"
+#include "core/Clock.h"
 #include "hostlog/HostConfig.h"
 #include "hostlog/LogDatabase.h"
 #include "hostlog/Routines.h"

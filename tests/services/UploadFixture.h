@@ -3,7 +3,7 @@
 // What the upload tests share: a clock whose waits end at once, a host whose log-selector clicks
 // are counted, and the requests the simulator received for one path.
 
-#include "hostlog/Clock.h"
+#include "core/Clock.h"
 #include "hostlog/HostWindows.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "DownloadFixture.h"
 #include "Simulator.h"
-#include "hostlog/Error.h"
-#include "hostlog/TextFiles.h"
+#include "core/Error.h"
+#include "core/TextFiles.h"
 #include "services/DownloadAddresses.h"
 #include "services/EqslDownload.h"
 

@@ -4,7 +4,7 @@
 #include "DownloadFixture.h"
 #include "Simulator.h"
 #include "UploadFixture.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "services/EqslDownload.h"
 #include "services/LotwDownload.h"
 

@@ -1,5 +1,5 @@
 #include "Simulator.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "services/HttpClient.h"
 #include "services/Multipart.h"
 #include "services/ServiceSettings.h"

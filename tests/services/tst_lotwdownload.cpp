@@ -1,6 +1,6 @@
 #include "DownloadFixture.h"
 #include "Simulator.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "services/DownloadAddresses.h"
 #include "services/LotwDownload.h"
 

@@ -1,4 +1,4 @@
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "services/LotwReply.h"
 #include "services/TrustedQsl.h"
 

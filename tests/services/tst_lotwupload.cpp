@@ -2,7 +2,7 @@
 #include "Simulator.h"
 #include "TestProfile.h"
 #include "UploadFixture.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "hostlog/HostConfigLoader.h"
 #include "hostlog/LogDatabase.h"
 #include "hostlog/Routines.h"

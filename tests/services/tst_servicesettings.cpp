@@ -1,5 +1,5 @@
-#include "hostlog/AppPaths.h"
-#include "hostlog/Error.h"
+#include "core/AppPaths.h"
+#include "core/Error.h"
 #include "services/ServiceSettings.h"
 
 #include <QFile>

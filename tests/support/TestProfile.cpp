@@ -1,6 +1,6 @@
 #include "TestProfile.h"
 
-#include "hostlog/AppPaths.h"
+#include "core/AppPaths.h"
 
 #include <QDir>
 #include <QFile>
