@@ -15,9 +15,9 @@
 
 #include "adif/ReportMatcher.h"
 #include "core/Clock.h"
+#include "core/TextEditor.h"
 #include "core/TextFiles.h"
 #include "hostlog/LogDatabase.h"
-#include "hostlog/Routines.h"
 #include "services/EqslDownload.h"
 #include "services/LotwDownload.h"
 #include "services/WorkflowContext.h"

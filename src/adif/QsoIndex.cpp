@@ -1,6 +1,7 @@
 #include "QsoIndex.h"
 
 #include "core/EventPump.h"
+#include "hostlog/DateAtStart.h"
 #include "hostlog/LogDatabase.h"
 
 #include <algorithm>

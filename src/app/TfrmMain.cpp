@@ -7,13 +7,13 @@
 #include "TfrmClublog.h"
 #include "WindowFont.h"
 #include "WindowPosition.h"
-#include "hostlog/HostConfigLoader.h"
 #include "hostlog/HostWindows.h"
 #include "services/ClubLogUpload.h"
 #include "services/EqslDownload.h"
 #include "services/LotwDownload.h"
 #include "services/LotwUpload.h"
 #include "services/ServiceSettings.h"
+#include "services/Startup.h"
 #include "services/WorkflowContext.h"
 
 #include <QCheckBox>
@@ -133,7 +133,7 @@ void TfrmMain::connectHandlers() {
 void TfrmMain::FormCreate() {
     StatusText->setText(ProductName() + QLatin1Char(' ') + QStringLiteral(QSLSYNC_VERSION));
 
-    const HostStartup startup = LoadHostConfiguration(config_, database_);
+    const StartupValues startup = LoadStartup(config_, database_);
     if (startup.trustedQslPath)
         edTrustedQSLPatch->setText(*startup.trustedQslPath);
     const QString locationText = edLocation->currentText();

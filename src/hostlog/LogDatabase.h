@@ -1,9 +1,9 @@
 #pragma once
 
 #include "HostConfig.h"
+#include "QsoResult.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
@@ -13,8 +13,6 @@
 #include <memory>
 
 namespace qslsync {
-
-class QsoResult;
 
 // The host logger's database: one connection, opened once at start-up. Every operation works on
 // a result of its own, so a result a workflow is walking is never replaced by another operation.
@@ -80,40 +78,6 @@ private:
     QHash<QString, QString> primaryKeys_;
     // Access's own date and Yes/No types, or the text and numbers of the SQLite stand-in.
     bool nativeTypes_ = false;
-};
-
-// The date named by the first ten characters of a text when they read "yyyy-MM-dd", as the
-// stand-in stores QSODate; an invalid date otherwise.
-QDate DateAtStart(QStringView text);
-
-// An open result with a current row. Rows are read in order; an edit changes exactly the
-// current row, identified by the table's primary key (its first column), and a post writes it
-// at once.
-class QsoResult {
-public:
-    virtual ~QsoResult() = default;
-
-    virtual int rowCount() const = 0;
-    bool isEmpty() const { return rowCount() == 0; }
-    virtual void first() = 0;
-    virtual void next() = 0;
-    virtual bool eof() const = 0;
-
-    virtual QString text(const QString& field) const = 0;
-    virtual QString textAt(int column) const = 0;
-    virtual QDate date(const QString& field) const = 0;
-    virtual QDateTime dateTime(const QString& field) const = 0;
-    virtual double number(const QString& field) const = 0;
-    virtual bool boolean(const QString& field) const = 0;
-    virtual QVariant key() const = 0;
-    // The found test: the table's second column, read as text, is not empty.
-    bool found() const { return !textAt(1).isEmpty(); }
-
-    virtual void edit() = 0;
-    virtual void setBoolean(const QString& field, bool value) = 0;
-    virtual void setDateTime(const QString& field, const QDateTime& value) = 0;
-    virtual void setText(const QString& field, const QString& value) = 0;
-    virtual void post() = 0;
 };
 
 } // namespace qslsync

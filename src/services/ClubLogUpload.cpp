@@ -2,8 +2,8 @@
 
 #include "ClubLogClient.h"
 #include "WorkflowContext.h"
+#include "core/Delay.h"
 #include "core/TextFiles.h"
-#include "hostlog/Routines.h"
 
 #include <QDir>
 

@@ -2,16 +2,19 @@
 
 #include "CountyColumn.h"
 #include "DownloadAddresses.h"
-#include "DownloadSteps.h"
 #include "HttpClient.h"
+#include "MatchConfirmations.h"
+#include "SinceDate.h"
 #include "WorkflowContext.h"
 #include "adif/ReportMatcher.h"
 #include "core/Clock.h"
+#include "core/Delay.h"
 #include "core/Error.h"
 #include "core/EventPump.h"
+#include "core/TextEditor.h"
 #include "core/TextFiles.h"
 #include "hostlog/LogDatabase.h"
-#include "hostlog/Routines.h"
+#include "hostlog/RefreshHostLog.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,13 +5,13 @@
 #include "LotwReply.h"
 #include "Multipart.h"
 #include "TrustedQsl.h"
+#include "TrustedQslSignedFile.h"
 #include "WorkflowContext.h"
 #include "adif/AdifExport.h"
 #include "core/Error.h"
 #include "core/TextFiles.h"
-#include "hostlog/HostConfigLoader.h"
 #include "hostlog/LogDatabase.h"
-#include "hostlog/Routines.h"
+#include "hostlog/RefreshHostLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,30 +70,28 @@ QString saidBy(const QString& words) {
 // still unsent.
 Signing signWithTrustedQsl(const LotwUploadInputs& inputs, const QString& adifPath,
                            const QString& signedPath) {
-    QByteArray output;
-    if (!RunAndWait(inputs.trustedQslPath, TrustedQslArguments(inputs.location, adifPath), &output))
+    const TrustedQslRun run = SignWithTrustedQsl(inputs.trustedQslPath, inputs.location, adifPath);
+    if (!run.started)
         throw Error(QStringLiteral("TrustedQSL could not be started from \"%1\". Check the "
                                    "TrustedQSL path on the LoTW Upload tab. No signed file \"%2\" "
                                    "was written.\n%3")
                         .arg(inputs.trustedQslPath, signedPath, keptNote(adifPath)));
-    const int code = LastExitCode();
-    const QString words = TrustedQslWords(output);
     const QString ended = QStringLiteral("TrustedQSL ended with exit status %1: %2.")
-                              .arg(code)
-                              .arg(TrustedQslExitMeaning(code));
-    if (code != TrustedQslSuccess && code != TrustedQslSomeLeftOut)
+                              .arg(run.exitCode)
+                              .arg(TrustedQslExitMeaning(run.exitCode));
+    if (!run.wroteSignedFile())
         throw Error(QStringLiteral("TrustedQSL did not sign the QSOs for upload. %1%2\nThe signed "
                                    "file \"%3\" is not uploaded. %4")
-                        .arg(ended, saidBy(words), signedPath, keptNote(adifPath)));
+                        .arg(ended, saidBy(run.words), signedPath, keptNote(adifPath)));
     QFile signedFile(signedPath);
     if (signedFile.open(QIODevice::ReadOnly)) {
         QByteArray bytes = signedFile.readAll();
         if (signedFile.error() == QFileDevice::NoError)
-            return {bytes, words};
+            return {bytes, run.words};
     }
-    throw Error(
-        QStringLiteral("Cannot open the signed file \"%1\": %2\n%3%4\n%5")
-            .arg(signedPath, signedFile.errorString(), ended, saidBy(words), keptNote(adifPath)));
+    throw Error(QStringLiteral("Cannot open the signed file \"%1\": %2\n%3%4\n%5")
+                    .arg(signedPath, signedFile.errorString(), ended, saidBy(run.words),
+                         keptNote(adifPath)));
 }
 
 // What the signed file holds of the export: the keys of the QSOs it signed, and the QSOs it

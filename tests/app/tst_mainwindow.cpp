@@ -7,8 +7,8 @@
 #include "app/TfrmMain.h"
 #include "core/AppPaths.h"
 #include "core/Error.h"
+#include "core/TextEditor.h"
 #include "hostlog/HostWindows.h"
-#include "hostlog/Routines.h"
 #include "services/WorkflowContext.h"
 
 #include <QApplication>

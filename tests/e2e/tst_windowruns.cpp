@@ -8,7 +8,7 @@
 #include "app/TfrmClublog.h"
 #include "app/TfrmMain.h"
 #include "core/AppPaths.h"
-#include "hostlog/Routines.h"
+#include "core/TextEditor.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 // accept must be a plain https address, or http on a loopback host.
 #include "core/Error.h"
 #include "core/TextFiles.h"
+#include "hostlog/BooleanText.h"
 #include "hostlog/DayNumber.h"
-#include "hostlog/HostConfigLoader.h"
 #include "hostlog/IniFile.h"
 #include "services/LotwIni.h"
 #include "services/ServiceSettings.h"

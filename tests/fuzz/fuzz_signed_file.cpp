@@ -2,7 +2,7 @@
 // back for matching: as a gzip file, and as tag-form text. A file that cannot be unpacked is an
 // Error, never a crash; a QSO is matched to at most one signed QSO.
 #include "core/Error.h"
-#include "services/TrustedQsl.h"
+#include "services/TrustedQslSignedFile.h"
 
 #include <QByteArray>
 

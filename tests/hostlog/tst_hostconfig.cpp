@@ -1,10 +1,13 @@
 #include "TestProfile.h"
 #include "core/Error.h"
+#include "hostlog/BooleanText.h"
 #include "hostlog/DayNumber.h"
-#include "hostlog/HostConfigLoader.h"
 #include "hostlog/HostSettings.h"
 #include "hostlog/IniFile.h"
 #include "hostlog/LogDatabase.h"
+#include "hostlog/SpecialFolder.h"
+#include "services/Startup.h"
+#include "services/TrustedQsl.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,13 +54,13 @@ void updateDatabase(const TestProfile& profile, const QString& statement) {
 struct Loaded {
     HostConfig config;
     LogDatabase database{QStringLiteral("tst_hostconfig")};
-    HostStartup startup;
+    StartupValues startup;
 
     Loaded() {
         QTemporaryDir elsewhere;
         const QString previous = QDir::currentPath();
         QDir::setCurrent(elsewhere.path());
-        startup = LoadHostConfiguration(config, database);
+        startup = LoadStartup(config, database);
         QDir::setCurrent(previous);
     }
 };

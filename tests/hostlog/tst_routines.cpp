@@ -1,8 +1,11 @@
 #include "core/AppPaths.h"
 #include "core/Clock.h"
+#include "core/Delay.h"
 #include "core/Error.h"
+#include "core/RunAndWait.h"
+#include "core/TextEditor.h"
 #include "hostlog/HostWindows.h"
-#include "hostlog/Routines.h"
+#include "hostlog/RefreshHostLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,13 +145,17 @@ private Q_SLOTS:
     }
 
     void runAndWaitReportsWhetherTheProgramStarted() {
-        QVERIFY(!RunAndWait(QStringLiteral("/nonexistent/qslsync-no-such-program"), {}));
-        QCOMPARE(LastExitCode(), -1);
-        QVERIFY(RunAndWait(QStringLiteral("/bin/true"), {}));
-        QCOMPARE(LastExitCode(), 0);
-        QVERIFY(RunAndWait(QStringLiteral("/bin/sh"),
-                           {QStringLiteral("-c"), QStringLiteral("exit 3")}));
-        QCOMPARE(LastExitCode(), 3);
+        const ProgramRun missing =
+            RunAndWait(QStringLiteral("/nonexistent/qslsync-no-such-program"), {});
+        QVERIFY(!missing.started);
+        QCOMPARE(missing.exitCode, -1);
+        const ProgramRun succeeded = RunAndWait(QStringLiteral("/bin/true"), {});
+        QVERIFY(succeeded.started);
+        QCOMPARE(succeeded.exitCode, 0);
+        const ProgramRun failed =
+            RunAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")});
+        QVERIFY(failed.started);
+        QCOMPARE(failed.exitCode, 3);
     }
 
     void runAndWaitPassesArgumentsUnchangedAndWaitsForTheEnd() {
@@ -159,7 +166,8 @@ private Q_SLOTS:
                                     QStringLiteral("$HOME;ls"), QString()};
         const QString script = QStringLiteral("sleep 0.3; printf '%s|' \"$@\" > \"$0\"");
         QVERIFY(RunAndWait(QStringLiteral("/bin/sh"),
-                           QStringList{QStringLiteral("-c"), script, record} + arguments));
+                           QStringList{QStringLiteral("-c"), script, record} + arguments)
+                    .started);
         QCOMPARE(readAll(record),
                  QByteArray("C:\\My Logs\\log one.adi|\"quoted\" location|$HOME;ls||"));
     }
@@ -168,7 +176,7 @@ private Q_SLOTS:
         int runs = 0;
         QMetaObject::invokeMethod(
             this, [&runs] { ++runs; }, Qt::QueuedConnection);
-        QVERIFY(RunAndWait(QStringLiteral("/bin/true"), {}));
+        QVERIFY(RunAndWait(QStringLiteral("/bin/true"), {}).started);
         QCOMPARE(runs, 0);
         QCoreApplication::processEvents();
         QCOMPARE(runs, 1);

@@ -6,9 +6,9 @@
 #include "RecordingUi.h"
 #include "TestProfile.h"
 #include "core/Clock.h"
+#include "core/TextEditor.h"
 #include "hostlog/HostConfig.h"
 #include "hostlog/LogDatabase.h"
-#include "hostlog/Routines.h"
 #include "services/WorkflowContext.h"
 
 #include <QSettings>

@@ -1,6 +1,7 @@
 #include "core/Error.h"
 #include "services/LotwReply.h"
 #include "services/TrustedQsl.h"
+#include "services/TrustedQslSignedFile.h"
 
 #include <QTest>
 #include <zlib.h>

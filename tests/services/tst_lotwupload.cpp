@@ -3,11 +3,10 @@
 #include "TestProfile.h"
 #include "UploadFixture.h"
 #include "core/Error.h"
-#include "hostlog/HostConfigLoader.h"
 #include "hostlog/LogDatabase.h"
-#include "hostlog/Routines.h"
 #include "services/ClubLogClient.h"
 #include "services/LotwUpload.h"
+#include "services/Startup.h"
 #include "services/WorkflowContext.h"
 
 #include <QDir>
@@ -110,14 +109,17 @@ class TestLotwUpload : public QObject {
         return RequestsTo(simulator_->requests(), QStringLiteral("/putlogs.php"));
     }
 
-    // The run must end with an error that names the signed file; nothing else may happen.
-    void expectStoppedBeforeUpload(const QStringList& fragments) {
+    // The run must end with an error that names the signed file; nothing else may happen. The
+    // error's message goes to shown when given.
+    void expectStoppedBeforeUpload(const QStringList& fragments, QString* shown = nullptr) {
         WorkflowContext run = context();
         try {
             RunLotwUpload(run);
             QFAIL("the run went on without a signed file");
         } catch (const Error& error) {
             const QString message = error.message();
+            if (shown)
+                *shown = message;
             for (const QString& fragment : fragments)
                 QVERIFY2(message.contains(fragment, Qt::CaseInsensitive), qPrintable(message));
             QVERIFY2(
@@ -158,7 +160,7 @@ private Q_SLOTS:
         profile_ = new TestProfile(36);
         database_ = new LogDatabase;
         config_ = HostConfig();
-        const HostStartup startup = LoadHostConfiguration(config_, *database_);
+        const StartupValues startup = LoadStartup(config_, *database_);
         QVERIFY2(startup.error.isEmpty(), qPrintable(startup.error));
         QCOMPARE(config_.LogFileName, table);
         hostLog_ = new HostLogFile(profile_->profile().databaseFile);
@@ -493,11 +495,14 @@ private Q_SLOTS:
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ui_->upload.trustedQslPath = wrapper;
 
+        QString message;
         expectStoppedBeforeUpload(
-            {QStringLiteral("TrustedQSL ended with exit status"), QStringLiteral("is kept")});
+            {QStringLiteral("TrustedQSL ended with exit status"), QStringLiteral("is kept")},
+            &message);
         // 10 would mean that TrustedQSL did not understand the command line.
-        QVERIFY2(LastExitCode() == 4 || LastExitCode() == 8,
-                 qPrintable(QString::number(LastExitCode())));
+        QVERIFY2(message.contains(QLatin1String("exit status 4:")) ||
+                     message.contains(QLatin1String("exit status 8:")),
+                 qPrintable(message));
     }
 };
 

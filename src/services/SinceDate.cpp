@@ -1,16 +1,10 @@
-#include "DownloadSteps.h"
+#include "SinceDate.h"
 
 #include "core/Clock.h"
 #include "hostlog/DayNumber.h"
 #include "hostlog/HostSettings.h"
 
 namespace qslsync {
-
-int LineProgress(qsizetype i, qsizetype n) {
-    if (n <= 1)
-        return 100;
-    return static_cast<int>(i * 100 / (n - 1));
-}
 
 void MoveSinceDate(WorkflowUi& ui, SinceDate which, const DownloadInputs& inputs,
                    const QString& registryValue) {

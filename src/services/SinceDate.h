@@ -6,10 +6,6 @@
 
 namespace qslsync {
 
-// The progress after line i of n: i * 100 / (n - 1), so the last line gives 100, also for a
-// file of one line.
-int LineProgress(qsizetype i, qsizetype n);
-
 // After a download that arrived whole: moves the since date to today's date in UTC and stores it
 // as a day number in the host logger's registry value, but only where the host logger keeps
 // that value already. A download limited to an interval of QSO dates leaves it as it was.

@@ -1,0 +1,46 @@
+#include "TextEditor.h"
+
+#include "AppPaths.h"
+#include "TextFiles.h"
+
+#include <QDir>
+#include <QProcess>
+
+namespace qslsync {
+
+namespace {
+
+std::function<void(const QString&)>& textEditorOpener() {
+    static std::function<void(const QString&)> opener;
+    return opener;
+}
+
+} // namespace
+
+void ShowErrorList(const QStringList& lines, const QString& fileName) {
+    if (lines.isEmpty())
+        return;
+    const QString path = ProgramFile(fileName);
+    WriteTextLines(path, lines);
+    OpenInNotepad(QDir::toNativeSeparators(path));
+}
+
+void OpenInNotepad(const QString& path) {
+    if (const auto& opener = textEditorOpener()) {
+        opener(path);
+        return;
+    }
+    // The path is one argument, never parsed by a shell. Whether the editor starts is not
+    // reported: the file is written already and can be opened by hand.
+#ifdef Q_OS_WIN
+    QProcess::startDetached(QStringLiteral("notepad.exe"), {path});
+#else
+    QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+#endif
+}
+
+void SetTextEditorOpener(std::function<void(const QString&)> opener) {
+    textEditorOpener() = std::move(opener);
+}
+
+} // namespace qslsync
