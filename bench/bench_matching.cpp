@@ -217,7 +217,7 @@ Figures runLoop(const Case& c, const QString& reportFile, LogDatabase& database,
         if (c.lotw() ? !ReadLotwLine(record, line) : !ReadEqslLine(record, line))
             continue;
         NormaliseReportQso(record, c.reportForm());
-        if (matcher.MatchReportQso(record, action))
+        if (matcher.match(record, action))
             ++figures.confirmed;
         record.clear();
         if (++records == sample)
@@ -294,7 +294,7 @@ int runChild(const Case& c, const QString& method, int sample, const Prepared& p
     const long baseKiB = peakMemoryKiB();
 
     LogDatabase database(QStringLiteral("bench"));
-    database.OpenLogDatabase(profile.installPath());
+    database.openHostDatabase(profile.installPath());
     Figures figures;
     if (method == QLatin1String("workflow")) {
         figures = runWorkflow(c, profile, database, prepared);
@@ -370,7 +370,7 @@ int main(int argc, char** argv) {
             QList<GeneratedQso> confirmations;
             {
                 LogDatabase setup(QStringLiteral("setup"));
-                setup.OpenLogDatabase(profile.installPath());
+                setup.openHostDatabase(profile.installPath());
                 logs.fill(setup.connection(), tables, QStringLiteral("Home"), c.logSize);
                 confirmations = logs.confirmations(c.reportSize);
             }

@@ -7,8 +7,8 @@
 #include "TestProfile.h"
 
 #include "app/AppStyle.h"
-#include "app/TfrmClublog.h"
-#include "app/TfrmMain.h"
+#include "app/ClubLogInfoWindow.h"
+#include "app/MainWindow.h"
 #include "core/AppPaths.h"
 #include "hostlog/HostConfig.h"
 
@@ -43,12 +43,12 @@ int runChild(int argc, char** argv, const QString& programFolder) {
     HostConfig config;
     QApplication application(argc, argv);
     ApplyCyanNight(application);
-    TfrmMain frmMain(config);
-    TfrmClublog frmClublog;
-    frmMain.setClubLogInfoWindow(&frmClublog);
+    MainWindow mainWindow(config);
+    ClubLogInfoWindow clubLogInfo;
+    mainWindow.setClubLogInfoWindow(&clubLogInfo);
     FirstPaint firstPaint;
-    frmMain.installEventFilter(&firstPaint);
-    frmMain.show();
+    mainWindow.installEventFilter(&firstPaint);
+    mainWindow.show();
     return QApplication::exec();
 }
 

@@ -131,7 +131,7 @@ QString recordLine(const QsoResult& row, const HostConfig& config, const Submode
     appendField(line, "TIME_ON"_L1, timeOnField(row.text(QStringLiteral("QSOTime"))));
     line += bandField(row.number(QStringLiteral("DigiBand")));
     appendField(line, "FREQ"_L1,
-                NormaliseFrequency(row.text(QStringLiteral("QSOBand")), config.frequencyFlags()));
+                NormaliseFrequency(row.text(QStringLiteral("QSOBand")), config.frequencyFlags));
     line += modeFields(row.text(QStringLiteral("QSOMode")), submodes);
     const QString satellite = row.text(QStringLiteral("SAT_NAME"));
     if (!satellite.isEmpty()) {
@@ -178,9 +178,9 @@ AdifExport ExportUnsentQsos(QsoResult& unsent, int rowCount, const HostConfig& c
     unsent.first();
 
     // Only the last folder level is made; a failure shows up when the file cannot be created.
-    QDir(config.InstallPath).mkdir(folderName);
+    QDir(config.installPath).mkdir(folderName);
     AdifExport result;
-    result.path = config.InstallPath + folderName + QStringLiteral("/LoTW_ADIF_") +
+    result.path = config.installPath + folderName + QStringLiteral("/LoTW_ADIF_") +
                   Clock::current().nowLocal().toString(QStringLiteral("yyyyMMddHHmmss")) +
                   QStringLiteral(".adi");
     QFile file(result.path);

@@ -17,7 +17,7 @@ struct RowActionError {
 ReportMatcher::ReportMatcher(LogDatabase& database, const QString& logSet, ReportForm form,
                              std::function<void(const QString& message)> searchFailed)
     : database_(database), logSet_(logSet), form_(form), searchFailed_(std::move(searchFailed)),
-      tables_(database.ListLogTablesOfSet(logSet)) {
+      tables_(database.tablesOfLogSet(logSet)) {
     if (tables_.isEmpty())
         throw Error(QStringLiteral("The log set \"%1\" of the current log holds no log, so no "
                                    "confirmation can be matched. Check the log's settings in "
@@ -34,12 +34,12 @@ const QsoIndex& ReportMatcher::indexOf(const QString& table) {
 
 void ReportMatcher::matchInTable(const QString& table, const ReportQso& record,
                                  const RowAction& action, bool& found) {
-    const double band = LogDatabase::BandValue(record.band);
+    const double band = LogDatabase::bandValue(record.band);
     const QVariantList keys =
         indexOf(table).candidates(texts_, record.call, band, record.qsoDate, record.mode);
     bool first = true;
     for (const QVariant& key : keys) {
-        const std::unique_ptr<QsoResult> row = database_.FindQsoByKey(
+        const std::unique_ptr<QsoResult> row = database_.findQsoByKey(
             table, key, record.call, record.band, record.qsoDate, record.mode);
         if (row->eof())
             continue;
@@ -58,7 +58,7 @@ void ReportMatcher::matchInTable(const QString& table, const ReportQso& record,
     }
 }
 
-bool ReportMatcher::MatchReportQso(const ReportQso& record, const RowAction& action) {
+bool ReportMatcher::match(const ReportQso& record, const RowAction& action) {
     if (!record.bandKnown)
         return false;
     bool matched = false;

@@ -37,7 +37,7 @@ public:
     // band is outside the band table is not searched and does not match. The row action gets
     // the rows of each log in the order a search of that log returns them: in the LoTW form
     // every row, in the eQSL form the first.
-    bool MatchReportQso(const ReportQso& record, const RowAction& action);
+    bool match(const ReportQso& record, const RowAction& action);
 
 private:
     // Runs the action on the rows of one log and sets found when the log holds the QSO. Throws

@@ -24,14 +24,15 @@ QUrl loginPage(const QString& base, const QString& settingName, const QString& p
 
 QUrl LotwLoginPage(const ServiceSettings& services, const HostConfig& config) {
     return loginPage(services.lotw, QStringLiteral("LoTW"), QStringLiteral("/lotwuser/default"),
-                     QStringLiteral("login"), config.ELotWUserName, QStringLiteral("password"),
-                     config.ELotWPassword);
+                     QStringLiteral("login"), config.log.lotwUser, QStringLiteral("password"),
+                     config.log.lotwPassword);
 }
 
 QUrl EqslLoginPage(const ServiceSettings& services, const HostConfig& config) {
     return loginPage(services.eqsl, QStringLiteral("eQSL"),
                      QStringLiteral("/qslcard/LoginFinish.cfm"), QStringLiteral("Callsign"),
-                     config.EQSLUserName, QStringLiteral("EnteredPassword"), config.EQSLPassword);
+                     config.log.eqslUser, QStringLiteral("EnteredPassword"),
+                     config.log.eqslPassword);
 }
 
 } // namespace qslsync

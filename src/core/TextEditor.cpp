@@ -17,15 +17,15 @@ std::function<void(const QString&)>& textEditorOpener() {
 
 } // namespace
 
-void ShowErrorList(const QStringList& lines, const QString& fileName) {
+void ShowListInTextEditor(const QStringList& lines, const QString& fileName) {
     if (lines.isEmpty())
         return;
     const QString path = ProgramFile(fileName);
     WriteTextLines(path, lines);
-    OpenInNotepad(QDir::toNativeSeparators(path));
+    OpenInTextEditor(QDir::toNativeSeparators(path));
 }
 
-void OpenInNotepad(const QString& path) {
+void OpenInTextEditor(const QString& path) {
     if (const auto& opener = textEditorOpener()) {
         opener(path);
         return;

@@ -8,11 +8,11 @@ namespace qslsync {
 
 // Writes the lines next to the executable (ANSI, CR LF after each) and opens the file in the
 // text editor; nothing for an empty list. Throws Error naming the file when it cannot be written.
-void ShowErrorList(const QStringList& lines, const QString& fileName);
+void ShowListInTextEditor(const QStringList& lines, const QString& fileName);
 
 // Opens the text file in the text editor (notepad.exe on Windows, the desktop's program for
 // text elsewhere), without waiting.
-void OpenInNotepad(const QString& path);
+void OpenInTextEditor(const QString& path);
 // Tests see what would be opened instead of starting an editor.
 void SetTextEditorOpener(std::function<void(const QString&)> opener);
 

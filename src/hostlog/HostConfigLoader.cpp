@@ -15,13 +15,10 @@ void LoadEntryWindowValues(HostConfig& config, HostStartup& startup) {
         return;
     if (key.valueExists(QStringLiteral("TrustedQSLPatch")))
         startup.trustedQslPath = key.readString(QStringLiteral("TrustedQSLPatch"));
-    bool* const flags[] = {&config.Freqformat1_Checked, &config.Freqformat2_Checked,
-                           &config.Freqformat3_Checked, &config.Freqformat4_Checked,
-                           &config.Freqformat5_Checked};
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < config.frequencyFlags.size(); ++i) {
         const QString name = QStringLiteral("Freqformat%1_Checked").arg(i + 1);
         if (key.valueExists(name))
-            *flags[i] = ParseBooleanText(key.readString(name));
+            config.frequencyFlags[i] = ParseBooleanText(key.readString(name));
     }
 }
 
@@ -47,13 +44,13 @@ void LoadCurrentLog(HostConfig& config, LogDatabase& database, HostStartup& star
     if (!key.isOpen())
         return;
     if (key.valueExists(QStringLiteral("InstallPath")))
-        config.InstallPath = key.readString(QStringLiteral("InstallPath"));
+        config.installPath = key.readString(QStringLiteral("InstallPath"));
     // Plain concatenation: InstallPath ends in a separator, and without it the names are bare.
-    config.LogName = ReadIniText(config.InstallPath + QStringLiteral("Morvex_Log3.ini"),
+    config.logName = ReadIniText(config.installPath + QStringLiteral("Morvex_Log3.ini"),
                                  QStringLiteral("EditNewQso"), QStringLiteral("LogName"));
-    startup.caption = config.LogName;
-    database.OpenLogDatabase(config.InstallPath);
-    config.adoptLogSettings(database.ReadLogSettings(config.LogName).trimmed());
+    startup.caption = config.logName;
+    database.openHostDatabase(config.installPath);
+    config.log = database.logSettings(config.logName).trimmed();
 }
 
 } // namespace qslsync

@@ -28,7 +28,7 @@ public:
     // Closes the connection if open and opens installPath + "db/logs.mdb": a SQLite file with
     // QSQLITE; on Windows any other file through the Access ODBC driver; elsewhere any other
     // file is an error naming it.
-    void OpenLogDatabase(const QString& installPath);
+    void openHostDatabase(const QString& installPath);
     // Opens the database file itself (or, for tests, an ODBC connection string).
     void openFile(const QString& path);
     void openOdbc(const QString& connectionString);
@@ -36,34 +36,34 @@ public:
     QSqlDatabase connection() const;
 
     // The six texts of the first Aconfig row of that log, as stored; six empty texts without one.
-    LogSettings ReadLogSettings(const QString& logName);
+    LogSettings logSettings(const QString& logName);
     // LogFileName of every Aconfig row of that log set, as stored, in the database's order.
-    QStringList ListLogTablesOfSet(const QString& logSet);
+    QStringList tablesOfLogSet(const QString& logSet);
     // Every QSO of the table whose LOTWSent is false, by ascending QSODate; streamed.
-    std::unique_ptr<QsoResult> SelectUnsentQsos(const QString& table);
+    std::unique_ptr<QsoResult> unsentQsos(const QString& table);
     // Marks exactly the QSOs with these primary keys as sent.
-    void MarkUnsentAsSent(const QString& table, const QVariantList& keys);
+    void markAsSent(const QString& table, const QVariantList& keys);
     // The QSOs of that call, band (MHz text, compared by value with DigiBand), date and mode.
-    std::unique_ptr<QsoResult> FindQsos(const QString& table, const QString& callsign,
+    std::unique_ptr<QsoResult> findQsos(const QString& table, const QString& callsign,
                                         const QString& bandFreq, const QDate& date,
                                         const QString& mode);
     // The QSO with that primary key when it still matches the call, band, date and mode as
-    // FindQsos compares them, read now; an empty result when it no longer does or is gone.
-    std::unique_ptr<QsoResult> FindQsoByKey(const QString& table, const QVariant& key,
+    // findQsos compares them, read now; an empty result when it no longer does or is gone.
+    std::unique_ptr<QsoResult> findQsoByKey(const QString& table, const QVariant& key,
                                             const QString& callsign, const QString& bandFreq,
                                             const QDate& date, const QString& mode);
     // Hands every QSO of the table, in the table's own order, to visit: its primary key and the
-    // four fields FindQsos compares, as stored. Streamed, so a large log takes no more memory
+    // four fields findQsos compares, as stored. Streamed, so a large log takes no more memory
     // here than a small one.
     using MatchFieldsVisitor =
         std::function<void(const QVariant& key, const QVariant& callsign, const QVariant& digiBand,
                            const QVariant& qsoDate, const QVariant& qsoMode)>;
-    void ScanMatchFields(const QString& table, const MatchFieldsVisitor& visit);
+    void scanMatchFields(const QString& table, const MatchFieldsVisitor& visit);
     // The table's own column names, in its order.
     QStringList columnsOf(const QString& table);
 
     // A band frequency text in MHz as the number DigiBand is compared with, or Error.
-    static double BandValue(const QString& bandFreq);
+    static double bandValue(const QString& bandFreq);
 
     // "[name]", or Error when the name cannot be quoted safely.
     static QString quotedName(const QString& name);

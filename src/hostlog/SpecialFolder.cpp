@@ -9,7 +9,7 @@
 
 namespace qslsync {
 
-QString GetSpecialFolder(int csidl) {
+QString SpecialFolderPath(int csidl) {
 #ifdef Q_OS_WIN
     return QString::fromStdWString(win32::SpecialFolderPath(csidl));
 #else

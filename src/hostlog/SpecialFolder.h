@@ -9,6 +9,6 @@ constexpr int csidlAppData = 26;
 
 // The path of a shell folder given by its CSIDL number, created when missing, without a trailing
 // separator; empty on failure. Off Windows only CSIDL_APPDATA is known: the user's data folder.
-QString GetSpecialFolder(int csidl);
+QString SpecialFolderPath(int csidl);
 
 } // namespace qslsync

@@ -65,7 +65,7 @@ void RunClubLogStepOfLotw(WorkflowContext& context, const QString& adifPath) {
     // Kept so the user can upload the log to Club Log later; the LoTW clean-up leaves it.
     const QStringList adifLines = ReadTextLines(adifPath);
     WriteTextLines(
-        QDir(context.config.InstallPath).filePath(QStringLiteral("LoTW Logs/Clublog_ADIF.adi")),
+        QDir(context.config.installPath).filePath(QStringLiteral("LoTW Logs/Clublog_ADIF.adi")),
         adifLines);
     // The file's text as the window shows it: each line, the last one too, ends with its line
     // break, so the closing words stand on a line of their own.

@@ -87,7 +87,7 @@ public:
 
         if (!client.perform(
                 QStringLiteral("GET"),
-                EqslInboxAddress(base_, config.EQSLUserName, config.EQSLPassword, inputs_))) {
+                EqslInboxAddress(base_, config.log.eqslUser, config.log.eqslPassword, inputs_))) {
             ui.showMessage(MessageIcon::Warning,
                            QStringLiteral("Error\nThe eQSL inbox page could not be fetched: %1. %2")
                                .arg(client.lastErrorText(), keptDate));
@@ -121,7 +121,7 @@ public:
         }
         EventPump handleEvents;
         const QStringList lines = SplitLines(DecodeText(client.body()), &handleEvents);
-        WriteTextLines(config.InstallPath + QStringLiteral("Download/updateeQSLcc.adi"), lines);
+        WriteTextLines(config.installPath + QStringLiteral("Download/updateeQSLcc.adi"), lines);
         markConfirmations(lines);
         return true;
     }
@@ -146,7 +146,7 @@ private:
     void markConfirmations(const QStringList& lines) {
         WorkflowUi& ui = context_.ui;
         ReportMatcher matcher(
-            context_.database, context_.config.LogSet, ReportForm::Eqsl,
+            context_.database, context_.config.log.logSet, ReportForm::Eqsl,
             [&](const QString& message) { ui.showMessage(MessageIcon::None, message); });
         QStringList unmatched;
         ReportQso record;
@@ -154,7 +154,7 @@ private:
         for (qsizetype i = 0; i < n; ++i) {
             if (ReadEqslLine(record, lines.at(i))) {
                 NormaliseReportQso(record, ReportForm::Eqsl);
-                if (matcher.MatchReportQso(record, MarkConfirmed))
+                if (matcher.match(record, MarkConfirmed))
                     ++confirmed_;
                 else if (!record.call.isEmpty() && !ignored_.contains(record.call))
                     unmatched.append(UnmatchedLine(record));
@@ -162,7 +162,7 @@ private:
             ui.setProgress(LineProgress(i, n));
             QCoreApplication::processEvents();
         }
-        ShowErrorList(unmatched, QStringLiteral("eQSLErrorList.txt"));
+        ShowListInTextEditor(unmatched, QStringLiteral("eQSLErrorList.txt"));
     }
 
     WorkflowContext& context_;
@@ -178,7 +178,7 @@ void RunEqslDownload(WorkflowContext& context) {
     WorkflowUi& ui = context.ui;
     ui.setProgress(0);
     ui.setResult(ResultLabel::Eqsl, QString());
-    if (context.config.EQSLUserName.isEmpty() && context.config.EQSLPassword.isEmpty()) {
+    if (context.config.log.eqslUser.isEmpty() && context.config.log.eqslPassword.isEmpty()) {
         ui.showMessage(MessageIcon::Warning,
                        QStringLiteral("Not eQSLcc login or eQSLcc password in Morvex_Log."));
         return;
@@ -216,7 +216,7 @@ void OpenIgnoreList() {
             throw Error(QStringLiteral("Cannot create the ignore list \"%1\": %2.")
                             .arg(path, file.errorString()));
     }
-    OpenInNotepad(path);
+    OpenInTextEditor(path);
 }
 
 } // namespace qslsync

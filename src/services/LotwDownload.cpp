@@ -92,7 +92,7 @@ void RunLotwDownload(WorkflowContext& context) {
     ui.setResult(ResultLabel::LotwDownload, QString());
     int confirmed = 0;
 
-    if (config.ELotWUserName.isEmpty() && config.ELotWPassword.isEmpty()) {
+    if (config.log.lotwUser.isEmpty() && config.log.lotwPassword.isEmpty()) {
         ui.showMessage(MessageIcon::Warning,
                        QStringLiteral("Not LoTW login or LoTW password in Morvex_Log."));
         return;
@@ -101,11 +101,11 @@ void RunLotwDownload(WorkflowContext& context) {
     const DownloadInputs inputs = ui.downloadInputs(SinceDate::Lotw);
     const QUrl address = LotwReportAddress(
         ServiceSettings::checkedBase(context.services.lotw, QStringLiteral("LoTW")),
-        config.ELotWUserName, config.ELotWPassword, inputs);
-    const QString reportPath = config.InstallPath + QStringLiteral("Download/lotwreport.adi");
+        config.log.lotwUser, config.log.lotwPassword, inputs);
+    const QString reportPath = config.installPath + QStringLiteral("Download/lotwreport.adi");
 
     // A county field that is no column ends the run before any QSO is changed.
-    const QStringList tables = context.database.ListLogTablesOfSet(config.LogSet);
+    const QStringList tables = context.database.tablesOfLogSet(config.log.logSet);
     const CountyColumn countyColumn(context.database, tables);
     if (const CopyOptions copy = ui.copyOptions(); copy.county)
         countyColumn.checked(copy.countyField);
@@ -113,13 +113,13 @@ void RunLotwDownload(WorkflowContext& context) {
     const std::optional<QString> failure = FetchReport(context, address, reportPath);
     ui.setCaption(QStringLiteral("File download"));
     Delay(1000);
-    ui.setCaption(config.LogName);
+    ui.setCaption(config.logName);
 
     EventPump handleEvents;
     const QStringList lines = ReadTextLines(reportPath, &handleEvents);
     QStringList unmatched;
     ReportMatcher matcher(
-        context.database, config.LogSet, ReportForm::Lotw,
+        context.database, config.log.logSet, ReportForm::Lotw,
         [&](const QString& message) { ui.showMessage(MessageIcon::None, message); });
     ReportQso record;
     const RowAction markConfirmed = [&](QsoResult& row) {
@@ -129,7 +129,7 @@ void RunLotwDownload(WorkflowContext& context) {
     for (qsizetype i = 0; i < n; ++i) {
         if (ReadLotwLine(record, lines.at(i))) {
             NormaliseReportQso(record, ReportForm::Lotw);
-            const bool matched = matcher.MatchReportQso(record, markConfirmed);
+            const bool matched = matcher.match(record, markConfirmed);
             if (matched)
                 ++confirmed;
             else
@@ -174,7 +174,7 @@ void RunLotwDownload(WorkflowContext& context) {
                            .arg(reportEnd));
     }
 
-    ShowErrorList(unmatched, QStringLiteral("LoTWErrorList.txt"));
+    ShowListInTextEditor(unmatched, QStringLiteral("LoTWErrorList.txt"));
     ui.setResult(ResultLabel::LotwDownload, QStringLiteral("Confirmed: %1 QSO").arg(confirmed));
     if (!failure && isReport && isComplete)
         MoveSinceDate(ui, SinceDate::Lotw, inputs, QStringLiteral("LotWDate_Date"));

@@ -154,8 +154,9 @@ QUrl uploadAddress(const WorkflowContext& context) {
     QUrl address = ServiceSettings::checkedBase(context.services.lotw, QStringLiteral("LoTW"));
     address.setPath(QStringLiteral("/lotwuser/upload"));
     // Percent-encoded, so that "&", "+" or "#" in a password cannot change the query.
-    const QByteArray query = "login=" + QUrl::toPercentEncoding(context.config.ELotWUserName) +
-                             "&password=" + QUrl::toPercentEncoding(context.config.ELotWPassword);
+    const QByteArray query =
+        "login=" + QUrl::toPercentEncoding(context.config.log.lotwUser) +
+        "&password=" + QUrl::toPercentEncoding(context.config.log.lotwPassword);
     address.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     return address;
 }
@@ -164,11 +165,11 @@ QUrl uploadAddress(const WorkflowContext& context) {
 // proxy may still show the upload page's heading.
 void judgeReply(WorkflowContext& context, int status, const QString& reply,
                 const QVariantList& signedKeys) {
-    const LotwVerdict verdict = JudgeLotwReply(reply, context.config.ELotWPassword);
+    const LotwVerdict verdict = JudgeLotwReply(reply, context.config.log.lotwPassword);
     const bool statusOk = status >= 200 && status < 300;
     if (verdict.accepted && statusOk) {
         try {
-            context.database.MarkUnsentAsSent(context.config.LogFileName, signedKeys);
+            context.database.markAsSent(context.config.log.qsoTable, signedKeys);
         } catch (const Error& error) {
             throw Error(QStringLiteral("LoTW accepted the upload of %1 QSOs, but they could not "
                                        "be marked as sent in the log. %2")
@@ -227,8 +228,7 @@ void RunLotwUpload(WorkflowContext& context) {
     if (!isStationLocation(ui, ui.lotwUploadInputs().location))
         return;
 
-    std::unique_ptr<QsoResult> unsent =
-        context.database.SelectUnsentQsos(context.config.LogFileName);
+    std::unique_ptr<QsoResult> unsent = context.database.unsentQsos(context.config.log.qsoTable);
     const int rowCount = unsent->rowCount();
     if (rowCount == 0) {
         ui.showMessage(MessageIcon::Information, QStringLiteral("No QSO to send."));

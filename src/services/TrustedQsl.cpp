@@ -23,7 +23,7 @@ QString StationDataFile() {
     if (!tqslDir.isEmpty())
         return QDir(tqslDir).filePath(QStringLiteral("station_data"));
 #ifdef Q_OS_WIN
-    return GetSpecialFolder(csidlAppData) + QStringLiteral("/TrustedQSL/station_data");
+    return SpecialFolderPath(csidlAppData) + QStringLiteral("/TrustedQSL/station_data");
 #else
     return QDir::home().filePath(QStringLiteral(".tqsl/station_data"));
 #endif

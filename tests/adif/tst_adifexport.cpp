@@ -58,8 +58,8 @@ public:
         SetProgramFolder(dir_.path() + QStringLiteral("/program"));
         QDir().mkpath(dir_.path() + QStringLiteral("/program"));
         QDir().mkpath(installPath() + QStringLiteral("db"));
-        config.InstallPath = installPath();
-        config.Freqformat1_Checked = true;
+        config.installPath = installPath();
+        config.frequencyFlags[0] = true;
         writeSubmodes("BPSK31=PSK\r\nFT4=MFSK\r\nno equals sign\r\nFT4=WRONG\r\nUSB=SSB\r\n");
     }
     ~ExportFixture() {
@@ -100,11 +100,11 @@ public:
             }
         }
         QSqlDatabase::removeDatabase(connection);
-        database.OpenLogDatabase(installPath());
+        database.openHostDatabase(installPath());
     }
 
     AdifExport exportLog() {
-        const auto unsent = database.SelectUnsentQsos(QStringLiteral("Log_Test"));
+        const auto unsent = database.unsentQsos(QStringLiteral("Log_Test"));
         return ExportUnsentQsos(*unsent, unsent->rowCount(), config,
                                 [this](int percent) { progress << percent; });
     }
@@ -187,7 +187,7 @@ private Q_SLOTS:
         bool eventHandled = false;
         QList<bool> handledAtProgress;
         QTimer::singleShot(0, [&] { eventHandled = true; });
-        const auto unsent = fixture.database.SelectUnsentQsos(QStringLiteral("Log_Test"));
+        const auto unsent = fixture.database.unsentQsos(QStringLiteral("Log_Test"));
         const AdifExport result =
             ExportUnsentQsos(*unsent, unsent->rowCount(), fixture.config, [&](int percent) {
                 fixture.progress << percent;
@@ -298,7 +298,7 @@ private Q_SLOTS:
         QFETCH(QString, record);
 
         ExportFixture fixture;
-        fixture.config.Freqformat1_Checked = flag1;
+        fixture.config.frequencyFlags[0] = flag1;
         Qso qso;
         qso.call = call;
         qso.time = time;
@@ -422,12 +422,12 @@ private Q_SLOTS:
         FixedClock clock;
         Clock::setCurrent(&clock);
         HostConfig config;
-        config.InstallPath = profile.installPath();
-        config.Freqformat1_Checked = true;
+        config.installPath = profile.installPath();
+        config.frequencyFlags[0] = true;
         LogDatabase database(QStringLiteral("readback"));
-        database.OpenLogDatabase(profile.installPath());
+        database.openHostDatabase(profile.installPath());
         const QString table = profile.profile().logTables.first();
-        const auto unsent = database.SelectUnsentQsos(table);
+        const auto unsent = database.unsentQsos(table);
         const int rows = unsent->rowCount();
         QVERIFY(rows >= 20);
         const AdifExport result = ExportUnsentQsos(*unsent, rows, config, {});

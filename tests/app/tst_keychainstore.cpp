@@ -2,9 +2,10 @@
 // test command provides one (scripts/with-secret-service: the GNOME keyring in a private D-Bus
 // session); entries are made under a service name of the test's own, so a developer's own
 // keyring entry is never touched.
+#include "Controls.h"
 #include "TestProfile.h"
 #include "app/ErrorBox.h"
-#include "app/TfrmMain.h"
+#include "app/MainWindow.h"
 #include "services/CredentialStore.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <memory>
 
 using namespace qslsync;
+using namespace qslsync::testing;
 
 namespace {
 
@@ -94,20 +96,22 @@ private Q_SLOTS:
         }
         HostConfig config;
         {
-            auto window = std::make_unique<TfrmMain>(config);
+            auto window = std::make_unique<MainWindow>(config);
             window->show();
-            QCOMPARE(window->password->text(), QStringLiteral("plain from file"));
+            QCOMPARE(Control<QLineEdit>(*window, "password")->text(),
+                     QStringLiteral("plain from file"));
             QCOMPARE(stored().secret, QStringLiteral("plain from file"));
             QVERIFY(!iniBytes(profile).contains("plain from file"));
-            window->password->setText(QStringLiteral("typed s3cret"));
+            Control<QLineEdit>(*window, "password")->setText(QStringLiteral("typed s3cret"));
             window->close();
         }
         QCOMPARE(stored().secret, QStringLiteral("typed s3cret"));
         {
-            auto window = std::make_unique<TfrmMain>(config);
+            auto window = std::make_unique<MainWindow>(config);
             window->show();
-            QCOMPARE(window->password->text(), QStringLiteral("typed s3cret"));
-            window->password->clear();
+            QCOMPARE(Control<QLineEdit>(*window, "password")->text(),
+                     QStringLiteral("typed s3cret"));
+            Control<QLineEdit>(*window, "password")->clear();
             window->close();
         }
         QCOMPARE(stored().status, CredentialStore::Status::NotFound);

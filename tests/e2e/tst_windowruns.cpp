@@ -1,12 +1,13 @@
 // The buttons pressed in the real main window on a demo profile, with the service simulator
 // answering as LoTW, eQSL and Club Log would; and closing the window while a run is under way,
 // with the application's event loop running as in the program.
+#include "Controls.h"
 #include "MemoryCredentialStore.h"
 #include "Simulator.h"
 #include "TestProfile.h"
+#include "app/ClubLogInfoWindow.h"
 #include "app/ErrorBox.h"
-#include "app/TfrmClublog.h"
-#include "app/TfrmMain.h"
+#include "app/MainWindow.h"
 #include "core/AppPaths.h"
 #include "core/TextEditor.h"
 
@@ -25,6 +26,7 @@
 #include <QTimer>
 
 using namespace qslsync;
+using namespace qslsync::testing;
 
 namespace {
 
@@ -40,8 +42,8 @@ int runProgramLoop(int limitMs) {
     return QApplication::exec();
 }
 
-void clickTab(TfrmMain& window, int index) {
-    QTabBar* tabs = window.RzPageControl1->tabBar();
+void clickTab(MainWindow& window, int index) {
+    QTabBar* tabs = Control<QTabWidget>(window, "RzPageControl1")->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
 }
 
@@ -63,7 +65,7 @@ private Q_SLOTS:
         simulator.configure({{"faults", QJsonArray()}});
         SetTextEditorOpener(nullptr);
         SetMessageBoxPresenter({});
-        TfrmMain::setFileChooser({});
+        MainWindow::setFileChooser({});
     }
 
     // The demo's simulator holds five LoTW and three eQSL confirmations of the Main log and one
@@ -95,15 +97,16 @@ private Q_SLOTS:
 
         HostConfig config;
         {
-            TfrmMain window(config);
+            MainWindow window(config);
             window.show();
             clickTab(window, tab);
-            QCOMPARE(window.btnAction->text(), QStringLiteral("Download report"));
-            QTest::mouseClick(window.btnAction, Qt::LeftButton);
+            QCOMPARE(Control<QPushButton>(window, "btnAction")->text(),
+                     QStringLiteral("Download report"));
+            QTest::mouseClick(Control<QPushButton>(window, "btnAction"), Qt::LeftButton);
 
             QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
             QCOMPARE(window.findChild<QLabel*>(resultLabel)->text(), result);
-            QCOMPARE(window.ProgressBar->value(), 100);
+            QCOMPARE(Control<QProgressBar>(window, "ProgressBar")->value(), 100);
             QCOMPARE(opened.size(), 1);
             QVERIFY(QFileInfo(opened.first()) == QFileInfo(ProgramFile(unmatchedList)));
             window.close();
@@ -124,21 +127,23 @@ private Q_SLOTS:
         SetTextEditorOpener([](const QString&) {});
 
         HostConfig config;
-        TfrmMain window(config);
+        MainWindow window(config);
         window.show();
         clickTab(window, 1);
         bool closedAtOnce = true;
         QString note;
-        QTimer::singleShot(0, &window,
-                           [&] { QTest::mouseClick(window.btnAction, Qt::LeftButton); });
+        QTimer::singleShot(0, &window, [&] {
+            QTest::mouseClick(Control<QPushButton>(window, "btnAction"), Qt::LeftButton);
+        });
         QTimer::singleShot(700, &window, [&] {
             closedAtOnce = window.close();
-            note = window.StatusBar->currentMessage();
+            note = Control<QStatusBar>(window, "StatusBar")->currentMessage();
         });
         QCOMPARE(runProgramLoop(30000), 0);
 
         QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
-        QCOMPARE(window.lbLoTWDownload->text(), QStringLiteral("Confirmed: 5 QSO"));
+        QCOMPARE(Control<QLabel>(window, "lbLoTWDownload")->text(),
+                 QStringLiteral("Confirmed: 5 QSO"));
         QVERIFY(!closedAtOnce);
         QVERIFY2(note.contains(QStringLiteral("in progress")), qPrintable(note));
         QVERIFY(!window.isVisible());
@@ -151,19 +156,21 @@ private Q_SLOTS:
         simulator.writeServiceSettings(profile.programFolder());
         QStringList shown;
         SetMessageBoxPresenter([&](MessageIcon, const QString& text) { shown << text; });
-        TfrmMain::setFileChooser([](QWidget*) { return TestDataFile("lotw-report.adi"); });
+        MainWindow::setFileChooser([](QWidget*) { return TestDataFile("lotw-report.adi"); });
 
         HostConfig config;
-        TfrmMain window(config);
-        TfrmClublog info;
+        MainWindow window(config);
+        ClubLogInfoWindow info;
         window.setClubLogInfoWindow(&info);
         window.show();
         clickTab(window, 3);
-        window.clublogemail->setText(QStringLiteral("n0call@example.org"));
-        window.password->setText(QStringLiteral("demo-clublog-pass"));
-        window.callsign->setText(QStringLiteral("N0CALL"));
+        Control<QLineEdit>(window, "clublogemail")->setText(QStringLiteral("n0call@example.org"));
+        Control<QLineEdit>(window, "password")->setText(QStringLiteral("demo-clublog-pass"));
+        Control<QLineEdit>(window, "callsign")->setText(QStringLiteral("N0CALL"));
         bool infoShownAtClose = false;
-        QTimer::singleShot(0, &window, [&] { QTest::mouseClick(window.btnADIF, Qt::LeftButton); });
+        QTimer::singleShot(0, &window, [&] {
+            QTest::mouseClick(Control<QPushButton>(window, "btnADIF"), Qt::LeftButton);
+        });
         QTimer::singleShot(1500, &window, [&] {
             infoShownAtClose = info.isVisible();
             window.close();
@@ -171,11 +178,12 @@ private Q_SLOTS:
         QCOMPARE(runProgramLoop(20000), 0);
         QVERIFY(infoShownAtClose);
         QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
-        QCOMPARE(info.mClublog->toPlainText(), QStringLiteral("Upload to Clublog OK."));
+        QCOMPARE(Control<QPlainTextEdit>(info, "mClublog")->toPlainText(),
+                 QStringLiteral("Upload to Clublog OK."));
         QVERIFY(!info.isVisible());
         QVERIFY(!window.isVisible());
 
-        TfrmMain again(config);
+        MainWindow again(config);
         again.setClubLogInfoWindow(&info);
         again.show();
         info.openReport();

@@ -164,19 +164,19 @@ void TestHostConfig::loadsTheDemoProfile() {
     QCOMPARE(loaded.startup.error, QString());
     QCOMPARE(loaded.startup.trustedQslPath,
              std::optional<QString>(QStringLiteral("/usr/bin/tqsl")));
-    QCOMPARE(loaded.config.frequencyFlags(), (FrequencyFlags{true, false, false, false, false}));
+    QCOMPARE(loaded.config.frequencyFlags, (FrequencyFlags{true, false, false, false, false}));
     QCOMPARE(loaded.startup.lotwDate, std::optional<QDate>(demoDate));
     QCOMPARE(loaded.startup.eqslDate, std::optional<QDate>(demoDate));
     QCOMPARE(loaded.startup.stationLocations,
              QStringList({QStringLiteral("Home"), QStringLiteral("Portable")}));
-    QCOMPARE(loaded.config.InstallPath, profile.installPath());
-    QCOMPARE(loaded.config.LogName, QStringLiteral("Main"));
+    QCOMPARE(loaded.config.installPath, profile.installPath());
+    QCOMPARE(loaded.config.logName, QStringLiteral("Main"));
     QCOMPARE(loaded.startup.caption, std::optional<QString>(QStringLiteral("Main")));
     QVERIFY(loaded.database.isOpen());
-    QCOMPARE(loaded.config.LogFileName, QStringLiteral("Log_Main"));
-    QCOMPARE(loaded.config.LogSet, QStringLiteral("Home"));
-    QCOMPARE(loaded.config.ELotWUserName, QStringLiteral("n0call"));
-    QCOMPARE(loaded.config.ELotWPassword, QStringLiteral("demo-lotw-pass"));
+    QCOMPARE(loaded.config.log.qsoTable, QStringLiteral("Log_Main"));
+    QCOMPARE(loaded.config.log.logSet, QStringLiteral("Home"));
+    QCOMPARE(loaded.config.log.lotwUser, QStringLiteral("n0call"));
+    QCOMPARE(loaded.config.log.lotwPassword, QStringLiteral("demo-lotw-pass"));
 }
 
 void TestHostConfig::registryStandIn() {
@@ -231,7 +231,7 @@ void TestHostConfig::keysThatCannotOpenAreSkipped() {
     QVERIFY(!loaded.startup.lotwDate);
     QCOMPARE(loaded.startup.stationLocations.size(), 2);
     QVERIFY(!loaded.startup.caption);
-    QCOMPARE(loaded.config.InstallPath, QString());
+    QCOMPARE(loaded.config.installPath, QString());
     QVERIFY(!loaded.database.isOpen());
 }
 
@@ -244,14 +244,14 @@ void TestHostConfig::missingInstallPath() {
     QVERIFY2(loaded.startup.error.contains(QLatin1String("db/logs.mdb")),
              qPrintable(loaded.startup.error));
     QVERIFY(!loaded.database.isOpen());
-    QCOMPARE(loaded.config.InstallPath, QString());
-    QCOMPARE(loaded.config.LogName, QString());
+    QCOMPARE(loaded.config.installPath, QString());
+    QCOMPARE(loaded.config.logName, QString());
     QCOMPARE(loaded.startup.caption, std::optional<QString>(QString()));
-    QCOMPARE(loaded.config.LogFileName, QString());
+    QCOMPARE(loaded.config.log.qsoTable, QString());
     // Everything before stays in place.
     QCOMPARE(loaded.startup.trustedQslPath,
              std::optional<QString>(QStringLiteral("/usr/bin/tqsl")));
-    QVERIFY(loaded.config.Freqformat1_Checked);
+    QVERIFY(loaded.config.frequencyFlags[0]);
     QCOMPARE(loaded.startup.lotwDate, std::optional<QDate>(demoDate));
     QCOMPARE(loaded.startup.eqslDate, std::optional<QDate>(demoDate));
     QCOMPARE(loaded.startup.stationLocations.size(), 2);
@@ -267,17 +267,17 @@ void TestHostConfig::missingLogName() {
         QCOMPARE(loaded.startup.caption, std::optional<QString>(QString()));
         // The database is opened all the same; no Aconfig row has an empty name.
         QVERIFY(loaded.database.isOpen());
-        QCOMPARE(loaded.config.LogFileName, QString());
-        QCOMPARE(loaded.config.LogSet, QString());
-        QCOMPARE(loaded.config.ELotWUserName, QString());
+        QCOMPARE(loaded.config.log.qsoTable, QString());
+        QCOMPARE(loaded.config.log.logSet, QString());
+        QCOMPARE(loaded.config.log.lotwUser, QString());
     }
     // A row with an empty LogName is the one taken.
     updateDatabase(profile, QStringLiteral("INSERT INTO Aconfig (LogName, LogFileName, LogSet) "
                                            "VALUES ('', 'Log_Unnamed', 'Spare')"));
     Loaded loaded;
     QCOMPARE(loaded.startup.error, QString());
-    QCOMPARE(loaded.config.LogFileName, QStringLiteral("Log_Unnamed"));
-    QCOMPARE(loaded.config.LogSet, QStringLiteral("Spare"));
+    QCOMPARE(loaded.config.log.qsoTable, QStringLiteral("Log_Unnamed"));
+    QCOMPARE(loaded.config.log.logSet, QStringLiteral("Spare"));
 }
 
 void TestHostConfig::blanksTrimmedAtStart() {
@@ -290,12 +290,12 @@ void TestHostConfig::blanksTrimmedAtStart() {
 
     Loaded loaded;
     QCOMPARE(loaded.startup.error, QString());
-    QCOMPARE(loaded.config.LogFileName, QStringLiteral("Log_Main"));
-    QCOMPARE(loaded.config.LogSet, QStringLiteral("Home"));
-    QCOMPARE(loaded.config.EQSLUserName, QStringLiteral("N0CALL"));
-    QCOMPARE(loaded.config.EQSLPassword, QStringLiteral("pw"));
-    QCOMPARE(loaded.config.ELotWUserName, QStringLiteral("n0call"));
-    QCOMPARE(loaded.config.ELotWPassword, QStringLiteral("x"));
+    QCOMPARE(loaded.config.log.qsoTable, QStringLiteral("Log_Main"));
+    QCOMPARE(loaded.config.log.logSet, QStringLiteral("Home"));
+    QCOMPARE(loaded.config.log.eqslUser, QStringLiteral("N0CALL"));
+    QCOMPARE(loaded.config.log.eqslPassword, QStringLiteral("pw"));
+    QCOMPARE(loaded.config.log.lotwUser, QStringLiteral("n0call"));
+    QCOMPARE(loaded.config.log.lotwPassword, QStringLiteral("x"));
 }
 
 void TestHostConfig::badFrequencyFlagEndsLoading() {
@@ -308,12 +308,12 @@ void TestHostConfig::badFrequencyFlagEndsLoading() {
     Loaded loaded;
     QVERIFY2(loaded.startup.error.contains(QLatin1String("'yes'")),
              qPrintable(loaded.startup.error));
-    QCOMPARE(loaded.config.frequencyFlags(), (FrequencyFlags{true, true, false, false, false}));
+    QCOMPARE(loaded.config.frequencyFlags, (FrequencyFlags{true, true, false, false, false}));
     QCOMPARE(loaded.startup.trustedQslPath,
              std::optional<QString>(QStringLiteral("/usr/bin/tqsl")));
     QVERIFY(!loaded.startup.lotwDate);
     QVERIFY(loaded.startup.stationLocations.isEmpty());
-    QCOMPARE(loaded.config.InstallPath, QString());
+    QCOMPARE(loaded.config.installPath, QString());
     QVERIFY(!loaded.startup.caption);
     QVERIFY(!loaded.database.isOpen());
 }
@@ -326,11 +326,11 @@ void TestHostConfig::commaInDateEndsLoading() {
     Loaded loaded;
     QVERIFY2(loaded.startup.error.contains(QLatin1String("'45658,5'")),
              qPrintable(loaded.startup.error));
-    QVERIFY(loaded.config.Freqformat1_Checked);
+    QVERIFY(loaded.config.frequencyFlags[0]);
     QVERIFY(!loaded.startup.lotwDate);
     QVERIFY(!loaded.startup.eqslDate);
     QVERIFY(loaded.startup.stationLocations.isEmpty());
-    QCOMPARE(loaded.config.InstallPath, QString());
+    QCOMPARE(loaded.config.installPath, QString());
     QVERIFY(!loaded.database.isOpen());
 }
 
@@ -382,9 +382,9 @@ void TestHostConfig::stationFileAndSpecialFolder() {
     // The application-data folder is made when missing and has no trailing separator.
     const QString data = dir.path() + QStringLiteral("/data/home");
     qputenv("XDG_DATA_HOME", QFile::encodeName(data + QLatin1Char('/')));
-    QCOMPARE(GetSpecialFolder(26), data);
+    QCOMPARE(SpecialFolderPath(26), data);
     QVERIFY(QFileInfo(data).isDir());
-    QCOMPARE(GetSpecialFolder(5), QString());
+    QCOMPARE(SpecialFolderPath(5), QString());
     qunsetenv("XDG_DATA_HOME");
 }
 

@@ -222,8 +222,8 @@ private Q_SLOTS:
         file.write("from an earlier run\r\n");
         file.close();
 
-        ShowErrorList({}, QStringLiteral("eQSLErrorList.txt"));
-        ShowErrorList({}, QStringLiteral("LoTWErrorList.txt"));
+        ShowListInTextEditor({}, QStringLiteral("eQSLErrorList.txt"));
+        ShowListInTextEditor({}, QStringLiteral("LoTWErrorList.txt"));
 
         QCOMPARE(readAll(earlier), QByteArray("from an earlier run\r\n"));
         QVERIFY(!QFile::exists(folder_->filePath(QStringLiteral("LoTWErrorList.txt"))));
@@ -237,8 +237,8 @@ private Q_SLOTS:
         file.write("a much longer list from an earlier run\r\nsecond line\r\nthird line\r\n");
         file.close();
 
-        ShowErrorList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
-                      QStringLiteral("LoTWErrorList.txt"));
+        ShowListInTextEditor({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                             QStringLiteral("LoTWErrorList.txt"));
 
         QCOMPARE(readAll(path), QByteArray("a\r\nb\r\nc\r\n"));
         QCOMPARE(opened_, QStringList{QDir::toNativeSeparators(path)});
@@ -247,7 +247,7 @@ private Q_SLOTS:
     void showErrorListFailsNamingTheFileAndOpensNothing() {
         SetProgramFolder(folder_->filePath(QStringLiteral("missing/folder")));
         try {
-            ShowErrorList({QStringLiteral("a")}, QStringLiteral("LoTWErrorList.txt"));
+            ShowListInTextEditor({QStringLiteral("a")}, QStringLiteral("LoTWErrorList.txt"));
             QFAIL("no error for a file that cannot be written");
         } catch (const Error& error) {
             QVERIFY2(error.message().contains(QStringLiteral("missing/folder/LoTWErrorList.txt")),
@@ -257,7 +257,7 @@ private Q_SLOTS:
     }
 
 #ifndef Q_OS_WIN
-    void openInNotepadPassesThePathAsOneArgument() {
+    void openInTextEditorPassesThePathAsOneArgument() {
         // A stand-in for the desktop's opener, first in PATH, records what it was given.
         SetTextEditorOpener({});
         const QString bin = folder_->filePath(QStringLiteral("bin"));
@@ -273,7 +273,7 @@ private Q_SLOTS:
         qputenv("PATH", QFile::encodeName(bin) + ':' + path);
         qputenv("QSLSYNC_OPENED", QFile::encodeName(record));
 
-        OpenInNotepad(QStringLiteral("/tmp/My Logs/LoTW Error List.txt"));
+        OpenInTextEditor(QStringLiteral("/tmp/My Logs/LoTW Error List.txt"));
 
         QTRY_VERIFY(QFile::exists(record));
         qputenv("PATH", path);

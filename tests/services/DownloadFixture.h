@@ -132,7 +132,7 @@ struct DownloadRun {
 
     DownloadRun() {
         config = profile.hostConfig();
-        database.OpenLogDatabase(config.InstallPath);
+        database.openHostDatabase(config.installPath);
         SetTextEditorOpener([this](const QString& path) { opened.append(path); });
     }
     ~DownloadRun() { SetTextEditorOpener(nullptr); }

@@ -85,7 +85,7 @@ private Q_SLOTS:
     void init() {
         profile_ = new TestProfile(4);
         config_ = HostConfig();
-        config_.InstallPath = profile_->installPath();
+        config_.installPath = profile_->installPath();
         ui_ = new RecordingUi;
         ui_->account = goodAccount;
         adifPath_ =

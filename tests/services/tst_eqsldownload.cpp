@@ -204,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(targets().last(), QStringLiteral("/files/abc.adi"));
         QCOMPARE(run->ui.result(ResultLabel::Eqsl), QStringLiteral("Confirmed: 4 QSO"));
         // Saved line by line with CR LF.
-        QCOMPARE(FileBytes(run->config.InstallPath + "Download/updateeQSLcc.adi"),
+        QCOMPARE(FileBytes(run->config.installPath + "Download/updateeQSLcc.adi"),
                  QByteArray(fixture + inbox.mid(fixture.size()).replace("\n", "\r\n")));
 
         const QList<std::tuple<const char*, qint64, int>> rows{
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QFETCH(int, requests);
         QFETCH(QStringList, messages);
         auto run = newRun();
-        run->config.EQSLPassword = password;
+        run->config.log.eqslPassword = password;
         if (refusedPort) {
             QTcpServer probe;
             QVERIFY(probe.listen(QHostAddress::LocalHost));
@@ -310,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(run->ui.result(ResultLabel::Eqsl), QStringLiteral("Confirmed: 0 QSO"));
         QCOMPARE(run->ui.eqslDownload.since, QDate(2024, 1, 1));
         QCOMPARE(run->registryValue("eQSLDate_Date").toString(), QStringLiteral("45658"));
-        QVERIFY(!QFile::exists(run->config.InstallPath + "Download/updateeQSLcc.adi"));
+        QVERIFY(!QFile::exists(run->config.installPath + "Download/updateeQSLcc.adi"));
     }
 
     // eQSL saying there is nothing new is a successful run: the since date moves.
@@ -375,8 +375,8 @@ private Q_SLOTS:
 
     void noCredentials() {
         auto run = newRun();
-        run->config.EQSLUserName.clear();
-        run->config.EQSLPassword.clear();
+        run->config.log.eqslUser.clear();
+        run->config.log.eqslPassword.clear();
         serve(EqslAccount());
         auto context = run->context();
         RunEqslDownload(context);

@@ -196,7 +196,7 @@ private Q_SLOTS:
         // Unsent for the upload, confirmed by both services for the downloads.
         const qint64 qso = run.log.insert(QStringLiteral("Log_Main"),
                                           {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"});
-        const QString logsFolder = run.config.InstallPath + QStringLiteral("LoTW Logs/");
+        const QString logsFolder = run.config.installPath + QStringLiteral("LoTW Logs/");
         const QString adifPath = logsFolder + QStringLiteral("LoTW_ADIF_20240301120000.adi");
         {
             QFile adif(adifPath);
@@ -205,9 +205,9 @@ private Q_SLOTS:
         }
         // Reports left by an earlier run must not pass for this one's.
         const QString reportPath =
-            run.config.InstallPath + QStringLiteral("Download/lotwreport.adi");
+            run.config.installPath + QStringLiteral("Download/lotwreport.adi");
         const QString inboxPath =
-            run.config.InstallPath + QStringLiteral("Download/updateeQSLcc.adi");
+            run.config.installPath + QStringLiteral("Download/updateeQSLcc.adi");
         {
             QFile stale(reportPath);
             QVERIFY(stale.open(QIODevice::WriteOnly));
@@ -226,8 +226,8 @@ private Q_SLOTS:
                 QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort());
         }
         if (how.wrongLogin) {
-            run.config.ELotWPassword = QStringLiteral("wrong lotw");
-            run.config.EQSLPassword = QStringLiteral("wrong eqsl");
+            run.config.log.lotwPassword = QStringLiteral("wrong lotw");
+            run.config.log.eqslPassword = QStringLiteral("wrong eqsl");
             run.ui.account.password = QStringLiteral("wrong club");
         }
         simulator.configure({{"faults", how.rules}});
@@ -260,7 +260,7 @@ private Q_SLOTS:
         const QString all = shown.join(QLatin1Char('\n'));
         QVERIFY2(all.contains(said), qPrintable(all));
         for (const QString& secret : {lotwPassword, eqslPassword, clubLogPassword,
-                                      run.config.ELotWPassword, run.config.EQSLPassword})
+                                      run.config.log.lotwPassword, run.config.log.eqslPassword})
             QVERIFY2(!all.contains(secret), qPrintable(all));
 
         // Nothing recorded that the service did not confirm.

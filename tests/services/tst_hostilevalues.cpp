@@ -110,8 +110,8 @@ private Q_SLOTS:
         query.addBindValue(quotedSet);
         query.addBindValue(QStringLiteral("O'Brien \"Main\""));
         QVERIFY(query.exec());
-        run.config.LogSet = quotedSet;
-        run.config.LogName = QStringLiteral("O'Brien \"Main\"");
+        run.config.log.logSet = quotedSet;
+        run.config.logName = QStringLiteral("O'Brien \"Main\"");
 
         const qint64 intended =
             run.log.insert("Log_Main", {injection, "2024-03-15", "12:00:00", 14, "FT8"});
@@ -156,8 +156,8 @@ private Q_SLOTS:
         WorkflowContext context = run.context();
         QString message;
         try {
-            run.config.LogFileName = dropTable;
-            QVERIFY(run.database.SelectUnsentQsos(run.config.LogFileName)->rowCount() >= 0);
+            run.config.log.qsoTable = dropTable;
+            QVERIFY(run.database.unsentQsos(run.config.log.qsoTable)->rowCount() >= 0);
         } catch (const Error& error) {
             message = error.message();
         }
@@ -165,7 +165,7 @@ private Q_SLOTS:
                  qPrintable(message));
         // The LoTW download meets the same name among the set's logs: each search of it fails
         // on its own and the other logs are still searched.
-        run.config.LogFileName = QStringLiteral("Log_Main");
+        run.config.log.qsoTable = QStringLiteral("Log_Main");
         RunLotwDownload(context);
         QVERIFY(run.ui.messageTexts().contains(QStringLiteral("Error in ") + injection));
         QSqlQuery undo(QSqlDatabase::database(QStringLiteral("qslsync-log")));

@@ -194,7 +194,7 @@ private Q_SLOTS:
         auto context = run->context();
         RunLotwDownload(context);
 
-        QCOMPARE(FileBytes(run->config.InstallPath + "Download/lotwreport.adi"), report);
+        QCOMPARE(FileBytes(run->config.installPath + "Download/lotwreport.adi"), report);
         QVERIFY2(run->ui.messages.isEmpty(), qPrintable(run->ui.messageTexts().join('\n')));
         QCOMPARE(run->ui.result(ResultLabel::LotwDownload), QStringLiteral("Confirmed: 4 QSO"));
 
@@ -266,7 +266,7 @@ private Q_SLOTS:
 
     void onlyUserNameSendsAnEmptyPassword() {
         auto run = newRun();
-        run->config.ELotWPassword.clear();
+        run->config.log.lotwPassword.clear();
         serve(LotwAccount("", {}));
         auto context = run->context();
         RunLotwDownload(context);
@@ -278,8 +278,8 @@ private Q_SLOTS:
 
     void noCredentials() {
         auto run = newRun();
-        run->config.ELotWUserName.clear();
-        run->config.ELotWPassword.clear();
+        run->config.log.lotwUser.clear();
+        run->config.log.lotwPassword.clear();
         serve(LotwAccount("demo-lotw-pass", {}));
         auto context = run->context();
         RunLotwDownload(context);
@@ -287,7 +287,7 @@ private Q_SLOTS:
                  QStringList{"Not LoTW login or LoTW password in Morvex_Log."});
         QVERIFY(simulator.requests().isEmpty());
         QVERIFY(run->ui.captions.isEmpty());
-        QVERIFY(!QFile::exists(run->config.InstallPath + "Download/lotwreport.adi"));
+        QVERIFY(!QFile::exists(run->config.installPath + "Download/lotwreport.adi"));
     }
 
     // Nothing arrived that could be read to its end: no row changes, the since date and the
@@ -324,7 +324,7 @@ private Q_SLOTS:
         QFETCH(bool, refusedPort);
         QFETCH(QStringList, messages);
         auto run = newRun();
-        run->config.ELotWPassword = password;
+        run->config.log.lotwPassword = password;
         if (refusedPort) {
             // A port that was free a moment ago: nothing listens there.
             QTcpServer probe;
@@ -338,7 +338,7 @@ private Q_SLOTS:
         const QString before = run->log.dump(run->allTables());
         const QString registryBefore = run->registryValue("LotWDate_Date").toString();
         // A report left by an earlier run must not pass for this one.
-        const QString reportPath = run->config.InstallPath + "Download/lotwreport.adi";
+        const QString reportPath = run->config.installPath + "Download/lotwreport.adi";
         QFile stale(reportPath);
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.write("ARRL Logbook of the World Status Report\n<eoh>\n");

@@ -162,7 +162,7 @@ private Q_SLOTS:
         config_ = HostConfig();
         const StartupValues startup = LoadStartup(config_, *database_);
         QVERIFY2(startup.error.isEmpty(), qPrintable(startup.error));
-        QCOMPARE(config_.LogFileName, table);
+        QCOMPARE(config_.log.qsoTable, table);
         hostLog_ = new HostLogFile(profile_->profile().databaseFile);
         unsentBefore_ = hostLog_->unsentKeys(table);
         QCOMPARE(unsentBefore_.size(), 12);
@@ -458,8 +458,8 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, query);
         QFETCH(bool, accepted);
-        config_.ELotWUserName = login;
-        config_.ELotWPassword = password;
+        config_.log.lotwUser = login;
+        config_.log.lotwPassword = password;
         QVERIFY(simulator_->configure(
             {{QStringLiteral("lotw"), lotwSection(QStringLiteral("accepted"), password)}}));
         WorkflowContext run = context();

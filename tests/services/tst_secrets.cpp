@@ -118,8 +118,8 @@ private Q_SLOTS:
 
     void passwordsStayWithTheirService() {
         DownloadRun run;
-        run.config.ELotWPassword = lotwPassword;
-        run.config.EQSLPassword = eqslPassword;
+        run.config.log.lotwPassword = lotwPassword;
+        run.config.log.eqslPassword = eqslPassword;
         run.services.lotw = run.services.eqsl = run.services.clubLog = simulator.baseUrl();
         run.services.clubLogApiKey = QStringLiteral("made-up-test-key");
         run.services.caCertificates = simulator.caFile();
@@ -136,14 +136,14 @@ private Q_SLOTS:
         WorkflowContext context = run.context();
         RunLotwUpload(context);
         const QStringList kept =
-            QDir(run.config.InstallPath + "LoTW Logs").entryList(QDir::Files, QDir::Name);
+            QDir(run.config.installPath + "LoTW Logs").entryList(QDir::Files, QDir::Name);
         QVERIFY2(kept.size() == 3, qPrintable(kept.join(',')));
-        RunClubLogOnDemand(context, run.config.InstallPath + "LoTW Logs/" + kept[0]);
+        RunClubLogOnDemand(context, run.config.installPath + "LoTW Logs/" + kept[0]);
         RunLotwDownload(context);
         RunEqslDownload(context);
         // Refused logins, whose pages might echo what was sent.
-        run.config.ELotWPassword += QStringLiteral("x");
-        run.config.EQSLPassword += QStringLiteral("x");
+        run.config.log.lotwPassword += QStringLiteral("x");
+        run.config.log.eqslPassword += QStringLiteral("x");
         RunLotwDownload(context);
         RunEqslDownload(context);
         run.ui.upload.clubLogWithLotw = false;
@@ -151,9 +151,9 @@ private Q_SLOTS:
 
         // Every run did its work, so the files below are the ones a user would have.
         for (const QString& file :
-             {run.config.InstallPath + "Download/lotwreport.adi",
-              run.config.InstallPath + "Download/updateeQSLcc.adi",
-              run.config.InstallPath + "LoTW Logs/Clublog_ADIF.adi",
+             {run.config.installPath + "Download/lotwreport.adi",
+              run.config.installPath + "Download/updateeQSLcc.adi",
+              run.config.installPath + "LoTW Logs/Clublog_ADIF.adi",
               run.programFile("LoTWErrorList.txt"), run.programFile("eQSLErrorList.txt")})
             QVERIFY2(QFile::exists(file), qPrintable(file));
         QVERIFY(run.ui.messageTexts().join('\n').contains(QLatin1String("Refused for n0call/")));

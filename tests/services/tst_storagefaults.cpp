@@ -274,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(query.exec(QStringLiteral("UPDATE Aconfig SET LogFileName = 'Log_Gone' WHERE "
                                           "LogFileName = 'Log_Portable'")));
         if (workflow == Workflow::LotwUpload)
-            run->config.LogFileName = QStringLiteral("Log_Gone");
+            run->config.log.qsoTable = QStringLiteral("Log_Gone");
         const QString before = run->log.dump({"Log_Main"});
 
         const QString message = errorOf(workflow, *run);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         else
             QCOMPARE(run->log.dump({"Log_Main"}), before);
         expectDatesKept(*run);
-        QVERIFY(QDir(run->config.InstallPath + "LoTW Logs").isEmpty());
+        QVERIFY(QDir(run->config.installPath + "LoTW Logs").isEmpty());
         QCOMPARE(simulator.requests().size(), 0 + (workflow == Workflow::EqslDownload ? 2 : 0));
     }
 
@@ -329,7 +329,7 @@ private Q_SLOTS:
         auto run = newRun();
         const QString root = obstructed.startsWith(QLatin1String("program"))
                                  ? run->profile.root() + QLatin1Char('/')
-                                 : run->config.InstallPath;
+                                 : run->config.installPath;
         Obstruct(root + obstructed);
         const QString before = run->log.dump(run->allTables());
 
@@ -364,11 +364,11 @@ private Q_SLOTS:
             const FileSizeLimit limit(400);
             message = errorOf(workflow, *run);
         }
-        QVERIFY2(message.contains(run->config.InstallPath + file), qPrintable(message));
+        QVERIFY2(message.contains(run->config.installPath + file), qPrintable(message));
         QVERIFY2(message.startsWith(QLatin1String("Cannot write")), qPrintable(message));
         QCOMPARE(run->log.dump(run->allTables()), before);
         QCOMPARE(RequestsTo(simulator.requests(), "/lotwuser/upload").size(), 0);
-        QVERIFY(QDir(run->config.InstallPath + "LoTW Logs").entryList({"*.tq8"}).isEmpty());
+        QVERIFY(QDir(run->config.installPath + "LoTW Logs").entryList({"*.tq8"}).isEmpty());
         expectDatesKept(*run);
     }
 };

@@ -32,14 +32,14 @@ TestProfile::~TestProfile() {
 
 HostConfig TestProfile::hostConfig() const {
     HostConfig config;
-    config.InstallPath = profile_.installPath;
-    config.LogName = QStringLiteral("Main");
-    config.LogFileName = QStringLiteral("Log_Main");
-    config.LogSet = QStringLiteral("Home");
-    config.EQSLUserName = QStringLiteral("N0CALL");
-    config.EQSLPassword = QStringLiteral("demo-eqsl-pass");
-    config.ELotWUserName = QStringLiteral("n0call");
-    config.ELotWPassword = QStringLiteral("demo-lotw-pass");
+    config.installPath = profile_.installPath;
+    config.logName = QStringLiteral("Main");
+    config.log.qsoTable = QStringLiteral("Log_Main");
+    config.log.logSet = QStringLiteral("Home");
+    config.log.eqslUser = QStringLiteral("N0CALL");
+    config.log.eqslPassword = QStringLiteral("demo-eqsl-pass");
+    config.log.lotwUser = QStringLiteral("n0call");
+    config.log.lotwPassword = QStringLiteral("demo-lotw-pass");
     return config;
 }
 

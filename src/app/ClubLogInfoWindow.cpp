@@ -1,4 +1,4 @@
-#include "TfrmClublog.h"
+#include "ClubLogInfoWindow.h"
 
 #include "WindowFont.h"
 
@@ -6,7 +6,7 @@
 
 namespace qslsync {
 
-TfrmClublog::TfrmClublog(QWidget* parent)
+ClubLogInfoWindow::ClubLogInfoWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
@@ -18,35 +18,35 @@ TfrmClublog::TfrmClublog(QWidget* parent)
     setFont(windowFont);
     setFixedSize(370, 110);
 
-    mClublog = new QPlainTextEdit(this);
-    mClublog->setObjectName(QStringLiteral("mClublog"));
-    mClublog->setGeometry(0, 0, 370, 110);
+    report = new QPlainTextEdit(this);
+    report->setObjectName(QStringLiteral("mClublog"));
+    report->setGeometry(0, 0, 370, 110);
     QFont textFont = windowFont;
     textFont.setPointSize(10);
-    mClublog->setFont(textFont);
-    mClublog->setReadOnly(true);
-    mClublog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    mClublog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mClublog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mClublog->setFocusPolicy(Qt::ClickFocus);
+    report->setFont(textFont);
+    report->setReadOnly(true);
+    report->setLineWrapMode(QPlainTextEdit::NoWrap);
+    report->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    report->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    report->setFocusPolicy(Qt::ClickFocus);
 
     // Until the main window puts it where it was last time.
     move(927, 549);
 }
 
-void TfrmClublog::openReport() {
-    mClublog->clear();
+void ClubLogInfoWindow::openReport() {
+    report->clear();
     show();
     raise();
 }
 
-void TfrmClublog::addLine(const QString& line) {
+void ClubLogInfoWindow::addLine(const QString& line) {
     QString text = line;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    mClublog->appendPlainText(text);
+    report->appendPlainText(text);
 }
 
-void TfrmClublog::closeReport() {
+void ClubLogInfoWindow::closeReport() {
     hide();
 }
 

@@ -8,10 +8,10 @@ namespace qslsync {
 
 // The small always-on-top window that reports a Club Log upload. Hidden except while a report
 // is shown; the main window keeps its position in lotw.ini along with its own state.
-class TfrmClublog : public QWidget {
+class ClubLogInfoWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmClublog(QWidget* parent = nullptr);
+    explicit ClubLogInfoWindow(QWidget* parent = nullptr);
 
     // Clears the text and brings the window to the front.
     void openReport();
@@ -19,7 +19,8 @@ public:
     void addLine(const QString& line);
     void closeReport();
 
-    QPlainTextEdit* mClublog;
+private:
+    QPlainTextEdit* report; // "mClublog"
 };
 
 } // namespace qslsync

@@ -2,9 +2,9 @@
 // expects to find again, in the section [TfrmMain], and the Club Log info window's position in
 // [TfrmClublog]. The Club Log password is kept in the credential store instead, never in the
 // file.
+#include "ClubLogInfoWindow.h"
 #include "ErrorBox.h"
-#include "TfrmClublog.h"
-#include "TfrmMain.h"
+#include "MainWindow.h"
 #include "WindowPosition.h"
 #include "core/Error.h"
 #include "services/CredentialStore.h"
@@ -39,7 +39,7 @@ void applyChecked(QCheckBox* box, const QString& text) {
 
 } // namespace
 
-void TfrmMain::restoreWindowState() {
+void MainWindow::restoreWindowState() {
     IniEntries entries;
     try {
         entries = ReadIniSection(LotwIniPath(), kSection);
@@ -53,37 +53,37 @@ void TfrmMain::restoreWindowState() {
 
     const auto value = [&entries](const QString& key) { return IniValue(entries, key); };
     if (const auto text = value(QStringLiteral("edLocation.Text")))
-        edLocation->setEditText(*text);
+        stationLocation->setEditText(*text);
     if (const auto page = value(kPageEntry))
-        if (auto* tab = RzPageControl1->findChild<QWidget*>(page->trimmed());
-            tab && RzPageControl1->indexOf(tab) >= 0) {
+        if (auto* tab = tabs->findChild<QWidget*>(page->trimmed());
+            tab && tabs->indexOf(tab) >= 0) {
             // Not a click on the tabs: the progress bar keeps its position.
-            const QSignalBlocker quiet(RzPageControl1);
-            RzPageControl1->setCurrentWidget(tab);
+            const QSignalBlocker quiet(tabs);
+            tabs->setCurrentWidget(tab);
         }
     if (const auto text = value(QStringLiteral("callsign.Text")))
-        callsign->setText(*text);
+        clubLogCallsign->setText(*text);
     const std::pair<const char*, QCheckBox*> boxes[] = {
-        {"cbClublog.Checked", cbClublog},     {"cbKeep.Checked", cbKeep},
-        {"cbCNTY.Checked", cbCNTY},           {"cbUpdateIOTA.Checked", cbUpdateIOTA},
-        {"cbUpdateloc.Checked", cbUpdateloc}, {"cbUpdatestate.Checked", cbUpdatestate}};
+        {"cbClublog.Checked", clubLogWithLotw}, {"cbKeep.Checked", keepWorkingFiles},
+        {"cbCNTY.Checked", copyCounty},         {"cbUpdateIOTA.Checked", copyIota},
+        {"cbUpdateloc.Checked", copyGrid},      {"cbUpdatestate.Checked", copyState}};
     for (const auto& [entry, box] : boxes)
         if (const auto text = value(QLatin1String(entry)))
             applyChecked(box, *text);
     if (const auto text = value(QStringLiteral("clublogemail.Text")))
-        clublogemail->setText(*text);
+        clubLogEmail->setText(*text);
     if (const auto text = value(QStringLiteral("cmbCNTY.Text")))
-        cmbCNTY->setEditText(*text);
+        countyField->setEditText(*text);
 
     restoreClubLogPassword(entries);
 }
 
 // A password written in plain text by an earlier version moves into the credential store and
 // out of the file.
-void TfrmMain::restoreClubLogPassword(const IniEntries& state) {
+void MainWindow::restoreClubLogPassword(const IniEntries& state) {
     CredentialStore& store = CredentialStore::current();
     if (const auto plainFromFile = IniValue(state, kPasswordEntry)) {
-        password->setText(*plainFromFile);
+        clubLogPassword->setText(*plainFromFile);
         const bool moved = plainFromFile->isEmpty() ? store.remove(kPasswordKey)
                                                     : store.write(kPasswordKey, *plainFromFile);
         credentialStoreMissing_ = !moved;
@@ -98,44 +98,44 @@ void TfrmMain::restoreClubLogPassword(const IniEntries& state) {
         const CredentialStore::ReadResult kept = store.read(kPasswordKey);
         credentialStoreMissing_ = kept.status == CredentialStore::Status::Unavailable;
         if (kept.status == CredentialStore::Status::Found)
-            password->setText(kept.secret);
+            clubLogPassword->setText(kept.secret);
     }
     if (credentialStoreMissing_) {
         const QString note = QStringLiteral("No credential store is available: the Club Log "
                                             "password is kept only until the program ends.");
-        password->setToolTip(note);
-        Label4->setToolTip(note);
-        if (!password->text().isEmpty())
+        clubLogPassword->setToolTip(note);
+        clubLogPasswordLabel->setToolTip(note);
+        if (!clubLogPassword->text().isEmpty())
             notePasswordNotKept();
     }
 }
 
 // Told once, when there is a password to lose, without a box that waits for an answer.
-void TfrmMain::notePasswordNotKept() {
+void MainWindow::notePasswordNotKept() {
     if (!credentialStoreMissing_ || toldPasswordNotKept_)
         return;
     toldPasswordNotKept_ = true;
-    StatusBar->showMessage(QStringLiteral("The Club Log password will not be remembered after "
+    statusBar->showMessage(QStringLiteral("The Club Log password will not be remembered after "
                                           "this run (no credential store)."),
                            30000);
 }
 
-void TfrmMain::saveWindowState() {
+void MainWindow::saveWindowState() {
     RunGuarded(this, [this] { saveClubLogPassword(); });
     RunGuarded(this, [this] {
         IniEntries entries;
         AppendWindowPosition(entries, *this);
-        entries.append({QStringLiteral("edLocation.Text"), edLocation->currentText()});
-        entries.append({kPageEntry, RzPageControl1->currentWidget()->objectName()});
-        entries.append({QStringLiteral("callsign.Text"), callsign->text()});
-        entries.append({QStringLiteral("cbClublog.Checked"), checkedText(cbClublog)});
-        entries.append({QStringLiteral("cbKeep.Checked"), checkedText(cbKeep)});
-        entries.append({QStringLiteral("clublogemail.Text"), clublogemail->text()});
-        entries.append({QStringLiteral("cbCNTY.Checked"), checkedText(cbCNTY)});
-        entries.append({QStringLiteral("cbUpdateIOTA.Checked"), checkedText(cbUpdateIOTA)});
-        entries.append({QStringLiteral("cbUpdateloc.Checked"), checkedText(cbUpdateloc)});
-        entries.append({QStringLiteral("cbUpdatestate.Checked"), checkedText(cbUpdatestate)});
-        entries.append({QStringLiteral("cmbCNTY.Text"), cmbCNTY->currentText()});
+        entries.append({QStringLiteral("edLocation.Text"), stationLocation->currentText()});
+        entries.append({kPageEntry, tabs->currentWidget()->objectName()});
+        entries.append({QStringLiteral("callsign.Text"), clubLogCallsign->text()});
+        entries.append({QStringLiteral("cbClublog.Checked"), checkedText(clubLogWithLotw)});
+        entries.append({QStringLiteral("cbKeep.Checked"), checkedText(keepWorkingFiles)});
+        entries.append({QStringLiteral("clublogemail.Text"), clubLogEmail->text()});
+        entries.append({QStringLiteral("cbCNTY.Checked"), checkedText(copyCounty)});
+        entries.append({QStringLiteral("cbUpdateIOTA.Checked"), checkedText(copyIota)});
+        entries.append({QStringLiteral("cbUpdateloc.Checked"), checkedText(copyGrid)});
+        entries.append({QStringLiteral("cbUpdatestate.Checked"), checkedText(copyState)});
+        entries.append({QStringLiteral("cmbCNTY.Text"), countyField->currentText()});
         QList<IniSection> sections{{kSection, entries}};
         if (clubLogInfo_) {
             IniEntries position;
@@ -146,7 +146,7 @@ void TfrmMain::saveWindowState() {
     });
 }
 
-void TfrmMain::writeStateSections(const QList<IniSection>& sections) {
+void MainWindow::writeStateSections(const QList<IniSection>& sections) {
     try {
         WriteIniSections(LotwIniPath(), sections);
     } catch (const Error& error) {
@@ -156,21 +156,21 @@ void TfrmMain::writeStateSections(const QList<IniSection>& sections) {
 
 // The file is read at the first showing and written at the close (by one reader and writer for
 // both windows): one box a run is enough to say what is wrong with it.
-void TfrmMain::tellStateFileProblem(const Error& error) {
+void MainWindow::tellStateFileProblem(const Error& error) {
     if (stateFileProblemTold_)
         return;
     stateFileProblemTold_ = true;
     ShowErrorBox(this, error.message());
 }
 
-void TfrmMain::saveClubLogPassword() {
+void MainWindow::saveClubLogPassword() {
     if (credentialStoreMissing_)
         return;
     CredentialStore& store = CredentialStore::current();
-    if (password->text().isEmpty())
+    if (clubLogPassword->text().isEmpty())
         store.remove(kPasswordKey);
     else
-        store.write(kPasswordKey, password->text());
+        store.write(kPasswordKey, clubLogPassword->text());
 }
 
 } // namespace qslsync
