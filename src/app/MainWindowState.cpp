@@ -20,11 +20,11 @@ namespace qslsync {
 
 namespace {
 
-const QString kSection = QStringLiteral("TfrmMain");
-const QString kClubLogSection = QStringLiteral("TfrmClublog");
-const QString kPasswordEntry = QStringLiteral("password.Text");
-const QString kPasswordKey = QStringLiteral("Club Log password");
-const QString kPageEntry = QStringLiteral("RzPageControl1.ActivePage");
+const QString stateSection = QStringLiteral("TfrmMain");
+const QString clubLogStateSection = QStringLiteral("TfrmClublog");
+const QString passwordEntry = QStringLiteral("password.Text");
+const QString passwordCredential = QStringLiteral("Club Log password");
+const QString pageEntry = QStringLiteral("RzPageControl1.ActivePage");
 
 QString checkedText(const QCheckBox* box) {
     return box->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
@@ -42,8 +42,8 @@ void applyChecked(QCheckBox* box, const QString& text) {
 void MainWindow::restoreWindowState() {
     IniEntries entries;
     try {
-        entries = ReadIniSection(LotwIniPath(), kSection);
-        clubLogInfoState_ = ReadIniSection(LotwIniPath(), kClubLogSection);
+        entries = ReadIniSection(LotwIniPath(), stateSection);
+        clubLogInfoState_ = ReadIniSection(LotwIniPath(), clubLogStateSection);
     } catch (const Error& error) {
         tellStateFileProblem(error);
     }
@@ -54,7 +54,7 @@ void MainWindow::restoreWindowState() {
     const auto value = [&entries](const QString& key) { return IniValue(entries, key); };
     if (const auto text = value(QStringLiteral("edLocation.Text")))
         stationLocation->setEditText(*text);
-    if (const auto page = value(kPageEntry))
+    if (const auto page = value(pageEntry))
         if (auto* tab = tabs->findChild<QWidget*>(page->trimmed());
             tab && tabs->indexOf(tab) >= 0) {
             // Not a click on the tabs: the progress bar keeps its position.
@@ -82,20 +82,21 @@ void MainWindow::restoreWindowState() {
 // out of the file.
 void MainWindow::restoreClubLogPassword(const IniEntries& state) {
     CredentialStore& store = CredentialStore::current();
-    if (const auto plainFromFile = IniValue(state, kPasswordEntry)) {
+    if (const auto plainFromFile = IniValue(state, passwordEntry)) {
         clubLogPassword->setText(*plainFromFile);
-        const bool moved = plainFromFile->isEmpty() ? store.remove(kPasswordKey)
-                                                    : store.write(kPasswordKey, *plainFromFile);
+        const bool moved = plainFromFile->isEmpty()
+                               ? store.remove(passwordCredential)
+                               : store.write(passwordCredential, *plainFromFile);
         credentialStoreMissing_ = !moved;
         if (moved) {
             IniEntries rest = state;
             rest.removeIf([](const auto& entry) {
-                return entry.first.compare(kPasswordEntry, Qt::CaseInsensitive) == 0;
+                return entry.first.compare(passwordEntry, Qt::CaseInsensitive) == 0;
             });
-            writeStateSections({{kSection, rest}});
+            writeStateSections({{stateSection, rest}});
         }
     } else {
-        const CredentialStore::ReadResult kept = store.read(kPasswordKey);
+        const CredentialStore::ReadResult kept = store.read(passwordCredential);
         credentialStoreMissing_ = kept.status == CredentialStore::Status::Unavailable;
         if (kept.status == CredentialStore::Status::Found)
             clubLogPassword->setText(kept.secret);
@@ -126,7 +127,7 @@ void MainWindow::saveWindowState() {
         IniEntries entries;
         AppendWindowPosition(entries, *this);
         entries.append({QStringLiteral("edLocation.Text"), stationLocation->currentText()});
-        entries.append({kPageEntry, tabs->currentWidget()->objectName()});
+        entries.append({pageEntry, tabs->currentWidget()->objectName()});
         entries.append({QStringLiteral("callsign.Text"), clubLogCallsign->text()});
         entries.append({QStringLiteral("cbClublog.Checked"), checkedText(clubLogWithLotw)});
         entries.append({QStringLiteral("cbKeep.Checked"), checkedText(keepWorkingFiles)});
@@ -136,11 +137,11 @@ void MainWindow::saveWindowState() {
         entries.append({QStringLiteral("cbUpdateloc.Checked"), checkedText(copyGrid)});
         entries.append({QStringLiteral("cbUpdatestate.Checked"), checkedText(copyState)});
         entries.append({QStringLiteral("cmbCNTY.Text"), countyField->currentText()});
-        QList<IniSection> sections{{kSection, entries}};
+        QList<IniSection> sections{{stateSection, entries}};
         if (clubLogInfo_) {
             IniEntries position;
             AppendWindowPosition(position, *clubLogInfo_);
-            sections.append({kClubLogSection, position});
+            sections.append({clubLogStateSection, position});
         }
         writeStateSections(sections);
     });
@@ -168,9 +169,9 @@ void MainWindow::saveClubLogPassword() {
         return;
     CredentialStore& store = CredentialStore::current();
     if (clubLogPassword->text().isEmpty())
-        store.remove(kPasswordKey);
+        store.remove(passwordCredential);
     else
-        store.write(kPasswordKey, clubLogPassword->text());
+        store.write(passwordCredential, clubLogPassword->text());
 }
 
 } // namespace qslsync

@@ -10,8 +10,9 @@ namespace qslsync {
 class HostWindows {
 public:
     virtual ~HostWindows() = default;
-    // The selector's text, read through a 20-character buffer (at most 19 characters); none
-    // when the window, its toolbar or its selector is missing.
+    // The selector's text; none when the window, its toolbar or its selector is missing.
+    // Compatibility: read through a 20-character buffer, so at most 19 characters, which is the
+    // log name a longer name is compared as.
     virtual std::optional<QString> logSelectorText() = 0;
     // One left-button down and up at 0,0 of the selector, each delivered synchronously; returns
     // false, sending nothing, when the selector is not there.

@@ -14,6 +14,8 @@ namespace qslsync {
 
 namespace {
 
+// Compatibility: the account fields lose every character below 33 at either end, blanks and
+// control characters alike, as the host logger trims them.
 QString trimmedBelow33(const QString& text) {
     qsizetype start = 0;
     qsizetype end = text.size();

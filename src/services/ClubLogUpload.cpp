@@ -11,7 +11,7 @@ namespace qslsync {
 
 namespace {
 
-constexpr std::uint32_t InfoShownMs = 5000;
+constexpr std::uint32_t infoShownMs = 5000;
 
 const QString uploadOk = QStringLiteral("Upload to Clublog OK.");
 
@@ -33,7 +33,7 @@ void showInfo(WorkflowUi& ui, const QStringList& lines) {
     ui.openClubLogInfo();
     for (const QString& line : lines)
         ui.addClubLogInfoLine(line);
-    Delay(InfoShownMs);
+    Delay(infoShownMs);
     ui.closeClubLogInfo();
 }
 

@@ -16,7 +16,7 @@ CredentialStore*& replacement() {
 
 // A store that does not answer (a locked or hanging keyring daemon) must not freeze the window
 // for ever; after this long it counts as unavailable.
-constexpr int kAnswerTimeoutMs = 15000;
+constexpr int answerTimeoutMs = 15000;
 
 // Runs the job to its end in a local event loop and gives its error, or OtherError when the
 // store gave no answer in time. onFinished sees the job only while the caller still waits.
@@ -32,7 +32,7 @@ QKeychain::Error runJob(QKeychain::Job* job,
             onFinished(finished);
         loop.quit();
     });
-    QTimer::singleShot(kAnswerTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(answerTimeoutMs, &loop, &QEventLoop::quit);
     job->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return error;

@@ -62,9 +62,9 @@ std::optional<QString> EqslLinkPath(const QStringList& pageLines) {
     for (const QString& line : pageLines) {
         if (!line.contains(linkMarker))
             continue;
-        // The text starts two characters after the reference marker, which turns eQSL's
-        // "../downloadedfiles/x.adi" into "/downloadedfiles/x.adi"; a line without the marker
-        // gives its text from the eighth character on.
+        // Compatibility: the text starts two characters after the reference marker, which turns
+        // eQSL's "../downloadedfiles/x.adi" into "/downloadedfiles/x.adi"; a line without the
+        // marker gives its text from the eighth character on. The last linking line wins.
         const qsizetype marker = line.indexOf(referenceMarker);
         QString text = line.mid(marker + referenceMarker.size() + 2);
         const qsizetype extension = text.indexOf(QLatin1String(".adi"));

@@ -16,8 +16,7 @@ namespace qslsync {
 
 namespace {
 
-int connectTimeoutMs = HttpClient::ConnectTimeoutMs;
-int transferTimeoutMs = HttpClient::TransferTimeoutMs;
+HttpTimeouts timeouts;
 
 QList<QSslCertificate> extraRoots(const QString& pemFile) {
     if (pemFile.isEmpty())
@@ -82,9 +81,8 @@ HttpClient::HttpClient(const ServiceSettings& settings)
 
 HttpClient::~HttpClient() = default;
 
-void HttpClient::setTimeoutsForTesting(int connectMs, int transferMs) {
-    connectTimeoutMs = connectMs;
-    transferTimeoutMs = transferMs;
+HttpTimeouts HttpClient::setTimeouts(HttpTimeouts replacement) {
+    return std::exchange(timeouts, replacement);
 }
 
 void HttpClient::reset() {
@@ -130,7 +128,7 @@ bool HttpClient::perform(const QString& method, const QUrl& url) {
     bool connected = false;
     const auto progress = [&] {
         connected = true;
-        watchdog.start(transferTimeoutMs);
+        watchdog.start(timeouts.transferMs);
     };
     const auto bytesMoved = [&](qint64 bytes, qint64) {
         if (bytes > 0)
@@ -151,7 +149,7 @@ bool HttpClient::perform(const QString& method, const QUrl& url) {
 
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    watchdog.start(connectTimeoutMs);
+    watchdog.start(timeouts.connectMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     watchdog.stop();

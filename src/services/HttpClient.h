@@ -8,6 +8,14 @@ namespace qslsync {
 
 struct ServiceSettings;
 
+// Time-outs, in milliseconds: until the connection (TLS included) stands, and then the longest
+// stretch without any progress in sending or receiving. A time-out makes a request fail with
+// QNetworkReply::TimeoutError.
+struct HttpTimeouts {
+    int connectMs = 30000;
+    int transferMs = 120000;
+};
+
 // One HTTP exchange over TLS with verified certificates. perform blocks the workflow (a local
 // event loop that repaints but takes no user input) until the answer arrived or the time-out
 // passed.
@@ -31,13 +39,8 @@ public:
     QString lastErrorText() const { return lastErrorText_; }
     void reset();
 
-    // Time-outs, in milliseconds: until the connection (TLS included) stands, and then the
-    // longest stretch without any progress in sending or receiving. A time-out makes perform
-    // false with QNetworkReply::TimeoutError.
-    static constexpr int ConnectTimeoutMs = 30000;
-    static constexpr int TransferTimeoutMs = 120000;
-    // Tests shorten them.
-    static void setTimeoutsForTesting(int connectMs, int transferMs);
+    // Tests shorten the time-outs; returns those in force before.
+    static HttpTimeouts setTimeouts(HttpTimeouts timeouts);
 
     // The address with every query value masked, for messages.
     static QString maskedAddress(const QUrl& url);

@@ -24,6 +24,8 @@ QString MakeBoundary() {
     // The global generator is seeded once per process from the system's entropy source, so
     // boundaries differ between requests and between runs.
     const quint32 number = QRandomGenerator::global()->bounded(quint32(0x7FFFFFFF));
+    // Compatibility: the boundary's form and the LoTW part's header lines are those LoTW has
+    // always received from this program.
     return QStringLiteral("%1_Synapse_boundary")
         .arg(QString::number(number, 16).toUpper().rightJustified(8, QLatin1Char('0')));
 }

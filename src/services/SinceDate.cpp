@@ -14,6 +14,7 @@ void MoveSinceDate(WorkflowUi& ui, SinceDate which, const DownloadInputs& inputs
         return;
     const QDate since = Clock::current().nowUtc().date();
     ui.setSinceDate(which, since);
+    // Compatibility: the value is only ever replaced, never created, as the host logger expects.
     HostSettings key(QStringLiteral("Software\\Morvex_Log3\\TfmSendQSOstoLotW"));
     if (key.isOpen() && key.valueExists(registryValue))
         key.writeString(registryValue, DayNumberText(since));

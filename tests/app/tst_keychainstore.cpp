@@ -19,7 +19,7 @@ using namespace qslsync::testing;
 
 namespace {
 
-const QString kPasswordKey = QStringLiteral("Club Log password");
+const QString passwordCredential = QStringLiteral("Club Log password");
 
 } // namespace
 
@@ -38,13 +38,13 @@ class TestKeychainStore : public QObject {
         QFile file(iniFile(profile));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    CredentialStore::ReadResult stored() { return store_.read(kPasswordKey); }
+    CredentialStore::ReadResult stored() { return store_.read(passwordCredential); }
 
 private Q_SLOTS:
     void initTestCase() {
         const QString wanted = qEnvironmentVariable("QSLSYNC_SECRET_SERVICE");
         const bool reachable =
-            store_.read(kPasswordKey).status != CredentialStore::Status::Unavailable;
+            store_.read(passwordCredential).status != CredentialStore::Status::Unavailable;
         if (wanted == QLatin1String("starting"))
             QFAIL("The test command could not start the Secret Service (gnome-keyring-daemon in a "
                   "private D-Bus session); see scripts/with-secret-service.");
@@ -59,7 +59,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        store_.remove(kPasswordKey);
+        store_.remove(passwordCredential);
         CredentialStore::setCurrent(nullptr);
         SetMessageBoxPresenter({});
     }
@@ -67,21 +67,21 @@ private Q_SLOTS:
     void storeReadReplaceDelete() {
         QCOMPARE(stored().status, CredentialStore::Status::NotFound);
         const QString first = QStringLiteral("p&ss w%rd #1 \u00fc");
-        QVERIFY(store_.write(kPasswordKey, first));
+        QVERIFY(store_.write(passwordCredential, first));
         QCOMPARE(stored().status, CredentialStore::Status::Found);
         QCOMPARE(stored().secret, first);
 
-        QVERIFY(store_.write(kPasswordKey, QStringLiteral("second")));
+        QVERIFY(store_.write(passwordCredential, QStringLiteral("second")));
         QCOMPARE(stored().secret, QStringLiteral("second"));
         // Another store object, as the next run of the program makes it, finds it too.
-        QCOMPARE(KeychainCredentialStore(service_).read(kPasswordKey).secret,
+        QCOMPARE(KeychainCredentialStore(service_).read(passwordCredential).secret,
                  QStringLiteral("second"));
 
-        QVERIFY(store_.remove(kPasswordKey));
+        QVERIFY(store_.remove(passwordCredential));
         QCOMPARE(stored().status, CredentialStore::Status::NotFound);
         QVERIFY(stored().secret.isEmpty());
         // Removing what is not there is no failure.
-        QVERIFY(store_.remove(kPasswordKey));
+        QVERIFY(store_.remove(passwordCredential));
     }
 
     // The password as the main window keeps it: moved out of lotw.ini into the store, changed,

@@ -30,14 +30,14 @@ using namespace qslsync::testing;
 
 namespace {
 
-constexpr int kStillRunning = -1;
+constexpr int stillRunning = -1;
 
 // Runs the application's event loop as the program does after showing its window, until the
-// program ends; kStillRunning when it has not ended after limitMs.
+// program ends; stillRunning when it has not ended after limitMs.
 int runProgramLoop(int limitMs) {
     QTimer watchdog;
     watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(kStillRunning); });
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(stillRunning); });
     watchdog.start(limitMs);
     return QApplication::exec();
 }

@@ -126,11 +126,10 @@ private Q_SLOTS:
         QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText()));
         Clock::setCurrent(&clock_);
         HostWindows::setSystem(&host_);
-        HttpClient::setTimeoutsForTesting(1500, 1500);
+        HttpClient::setTimeouts({1500, 1500});
     }
     void cleanupTestCase() {
-        HttpClient::setTimeoutsForTesting(HttpClient::ConnectTimeoutMs,
-                                          HttpClient::TransferTimeoutMs);
+        HttpClient::setTimeouts({});
         HostWindows::setSystem(nullptr);
         Clock::setCurrent(nullptr);
     }

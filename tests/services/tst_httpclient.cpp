@@ -56,7 +56,7 @@ private Q_SLOTS:
         simulator = std::make_unique<Simulator>(simulatorConfig());
         QVERIFY2(simulator->isRunning(), qPrintable(simulator->errorText()));
         trusting.caCertificates = simulator->caFile();
-        HttpClient::setTimeoutsForTesting(3000, 1500);
+        HttpClient::setTimeouts({3000, 1500});
     }
 
     void init() {
