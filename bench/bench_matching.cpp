@@ -214,7 +214,7 @@ Figures runLoop(const Case& c, const QString& reportFile, LogDatabase& database,
     Figures figures;
     int records = 0;
     for (const QString& line : ReadTextLines(reportFile)) {
-        if (c.lotw() ? !ReadLotwLine(record, line) : !ReadEqslLine(record, line))
+        if (!ReadReportLine(c.reportForm(), record, line))
             continue;
         NormaliseReportQso(record, c.reportForm());
         if (matcher.match(record, action))
@@ -236,7 +236,7 @@ Figures runFloor(const Case& c, const QString& reportFile, LogDatabase& database
     ReportQso record;
     int records = 0;
     for (const QString& line : ReadTextLines(reportFile)) {
-        if (c.lotw() ? !ReadLotwLine(record, line) : !ReadEqslLine(record, line))
+        if (!ReadReportLine(c.reportForm(), record, line))
             continue;
         NormaliseReportQso(record, c.reportForm());
         record.clear();

@@ -174,6 +174,10 @@ bool ReadEqslLine(ReportQso& record, const QString& line) {
     return true;
 }
 
+bool ReadReportLine(ReportForm form, ReportQso& record, const QString& line) {
+    return form == ReportForm::Lotw ? ReadLotwLine(record, line) : ReadEqslLine(record, line);
+}
+
 void NormaliseReportQso(ReportQso& record, ReportForm form) {
     normaliseTime(record);
     normaliseDate(record);

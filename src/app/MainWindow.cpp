@@ -2,7 +2,6 @@
 
 #include "ClubLogInfoWindow.h"
 #include "ErrorBox.h"
-#include "LoginPages.h"
 #include "ProductName.h"
 #include "ServiceBadge.h"
 #include "WindowFont.h"
@@ -12,6 +11,7 @@
 #include "services/EqslDownload.h"
 #include "services/LotwDownload.h"
 #include "services/LotwUpload.h"
+#include "services/ServiceAddresses.h"
 #include "services/ServiceSettings.h"
 #include "services/Startup.h"
 #include "services/WorkflowContext.h"
@@ -267,11 +267,17 @@ void MainWindow::openLoginPage(const std::function<QUrl()>& page) {
 }
 
 void MainWindow::openLotwLoginPage() {
-    openLoginPage([this] { return LotwLoginPage(ServiceSettings::loadDefault(), config_); });
+    openLoginPage([this] {
+        return LotwLoginPage(ServiceSettings::loadDefault(), config_.log.lotwUser,
+                             config_.log.lotwPassword);
+    });
 }
 
 void MainWindow::openEqslLoginPage() {
-    openLoginPage([this] { return EqslLoginPage(ServiceSettings::loadDefault(), config_); });
+    openLoginPage([this] {
+        return EqslLoginPage(ServiceSettings::loadDefault(), config_.log.eqslUser,
+                             config_.log.eqslPassword);
+    });
 }
 
 void MainWindow::openIgnoreList() {

@@ -2,6 +2,7 @@
 
 #include "HttpClient.h"
 #include "Multipart.h"
+#include "ServiceAddresses.h"
 #include "ServiceSettings.h"
 #include "core/Error.h"
 #include "core/TextFiles.h"
@@ -78,18 +79,16 @@ ClubLogReply UploadAdifToClubLog(const QString& path, const ClubLogAccount& acco
         return reply;
     }
 
-    QUrl address = ServiceSettings::checkedBase(settings.clubLog, QStringLiteral("ClubLog"));
-    address.setPath(QStringLiteral("/putlogs.php"));
+    const QUrl address = ClubLogUploadAddress(settings);
     const QString boundary = MakeBoundary();
-    HttpClient client(settings);
-    BuildFormUploadBody(client.body(), boundary, fields, path, fileBytes);
-    client.contentType = QStringLiteral("multipart/form-data; boundary=") + boundary;
-    if (!client.perform(QStringLiteral("POST"), address)) {
-        reply.failure = client.lastErrorText();
+    const HttpAnswer answer = HttpClient(settings).post(
+        address, FormUploadBody(boundary, fields, path, fileBytes), MultipartContentType(boundary));
+    if (!answer.arrived) {
+        reply.failure = answer.failure;
         return reply;
     }
-    reply.status = client.statusCode();
-    reply.text = SplitLines(DecodeText(client.body())).join(QStringLiteral("\r\n"));
+    reply.status = answer.status;
+    reply.text = SplitLines(DecodeText(answer.body)).join(QStringLiteral("\r\n"));
     if (reply.status == 403)
         refusedAccounts().insert(digest);
     return reply;

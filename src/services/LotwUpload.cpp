@@ -4,6 +4,7 @@
 #include "HttpClient.h"
 #include "LotwReply.h"
 #include "Multipart.h"
+#include "ServiceAddresses.h"
 #include "TrustedQsl.h"
 #include "TrustedQslSignedFile.h"
 #include "WorkflowContext.h"
@@ -150,17 +151,6 @@ void reportLeftOut(WorkflowUi& ui, const SignedPart& part, const QString& words)
                        .arg(listed.join(QLatin1Char('\n')), saidBy(words)));
 }
 
-QUrl uploadAddress(const WorkflowContext& context) {
-    QUrl address = ServiceSettings::checkedBase(context.services.lotw, QStringLiteral("LoTW"));
-    address.setPath(QStringLiteral("/lotwuser/upload"));
-    // Percent-encoded, so that "&", "+" or "#" in a password cannot change the query.
-    const QByteArray query =
-        "login=" + QUrl::toPercentEncoding(context.config.log.lotwUser) +
-        "&password=" + QUrl::toPercentEncoding(context.config.log.lotwPassword);
-    address.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
-    return address;
-}
-
 // Only a successful HTTP status can carry an acceptance: an error page of the site or of a
 // proxy may still show the upload page's heading.
 void judgeReply(WorkflowContext& context, int status, const QString& reply,
@@ -193,19 +183,21 @@ void judgeReply(WorkflowContext& context, int status, const QString& reply,
 
 void uploadSignedFile(WorkflowContext& context, const QString& signedPath,
                       const QByteArray& signedBytes, const QVariantList& signedKeys) {
-    const QUrl address = uploadAddress(context);
+    const QUrl address = LotwUploadAddress(context.services, context.config.log.lotwUser,
+                                           context.config.log.lotwPassword);
     const QString boundary = MakeBoundary();
-    HttpClient client(context.services);
-    BuildLotwUploadBody(client.body(), boundary, signedPath, signedBytes);
-    client.contentType = QStringLiteral("multipart/form-data; boundary=") + boundary;
-    if (!client.perform(QStringLiteral("POST"), address)) {
+    const HttpAnswer answer = HttpClient(context.services)
+                                  .post(address, LotwUploadBody(boundary, signedPath, signedBytes),
+                                        MultipartContentType(boundary));
+    if (!answer.arrived) {
+        // Compatibility: the failure is named by its network error number first.
         context.ui.showMessage(MessageIcon::Error,
                                QStringLiteral("File was rejected with this Error:") +
-                                   QString::number(client.lastSocketError()) + QLatin1Char('\n') +
-                                   client.lastErrorText());
+                                   QString::number(answer.networkError) + QLatin1Char('\n') +
+                                   answer.failure);
         return;
     }
-    judgeReply(context, client.statusCode(), DecodeText(client.body()), signedKeys);
+    judgeReply(context, answer.status, DecodeText(answer.body), signedKeys);
 }
 
 // A working file that cannot be deleted is left in place and named, so the user can remove it.

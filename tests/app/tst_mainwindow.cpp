@@ -33,7 +33,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <QUrlQuery>
 #include <memory>
 
 using namespace qslsync;
@@ -118,7 +117,6 @@ private Q_SLOTS:
     void runEndsWhateverItThrows_data();
     void runEndsWhateverItThrows();
     void ignoreListOpensInEditor();
-    void loginPages_data();
     void loginPages();
     void malformedServiceAddressIsReported();
     void clubLogInfoWindow();
@@ -786,62 +784,27 @@ void TestMainWindow::ignoreListOpensInEditor() {
     QVERIFY(errors().isEmpty());
 }
 
-void TestMainWindow::loginPages_data() {
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("secret");
-    QTest::newRow("plain") << "n0call"
-                           << "demo-pass";
-    QTest::newRow("ampersand, blank and plus") << "n0 call&x=1"
-                                               << "p&w d+%20#frag";
-    QTest::newRow("empty credentials") << ""
-                                       << "";
-}
-
+// Each badge opens its service's login page with the current log's account; how the account is
+// written into the address is the address test's.
 void TestMainWindow::loginPages() {
-    QFETCH(QString, user);
-    QFETCH(QString, secret);
     auto window = openWindow();
-    config_.log.lotwUser = user;
-    config_.log.lotwPassword = secret;
-    config_.log.eqslUser = user + QStringLiteral("/e");
-    config_.log.eqslPassword = secret + QStringLiteral("!");
+    config_.log.lotwUser = QStringLiteral("n0call");
+    config_.log.lotwPassword = QStringLiteral("lotw-pass");
+    config_.log.eqslUser = QStringLiteral("N0CALL");
+    config_.log.eqslPassword = QStringLiteral("eqsl-pass");
 
     QTest::mouseClick(Control<ServiceBadge>(*window, "Image1"), Qt::LeftButton);
     QTest::mouseClick(Control<ServiceBadge>(*window, "Image3"), Qt::LeftButton);
     QTest::mouseClick(Control<ServiceBadge>(*window, "Image4"), Qt::LeftButton);
     QVERIFY(errors().isEmpty());
-    QCOMPARE(opened_.size(), 3);
-
-    struct Expected {
-        QString host, path, userKey, user, passwordKey, password;
-    };
-    const Expected lotw{QStringLiteral("lotw.arrl.org"), QStringLiteral("/lotwuser/default"),
-                        QStringLiteral("login"),         user,
-                        QStringLiteral("password"),      secret};
-    const Expected eqsl{
-        QStringLiteral("www.eqsl.cc"),     QStringLiteral("/qslcard/LoginFinish.cfm"),
-        QStringLiteral("Callsign"),        user + QStringLiteral("/e"),
-        QStringLiteral("EnteredPassword"), secret + QStringLiteral("!")};
-    const Expected pages[] = {lotw, lotw, eqsl};
-    for (int i = 0; i < 3; ++i) {
-        // Parsed again from the text the browser gets.
-        const QUrl url(QString::fromLatin1(opened_[i].toEncoded()), QUrl::StrictMode);
-        QVERIFY2(url.isValid(), opened_[i].toEncoded().constData());
-        QCOMPARE(url.scheme(), QStringLiteral("https"));
-        QCOMPARE(url.host(), pages[i].host);
-        QCOMPARE(url.path(), pages[i].path);
-        QVERIFY(!url.hasFragment());
-        const QUrlQuery query(url.query(QUrl::FullyEncoded));
-        const auto items = query.queryItems(QUrl::FullyDecoded);
-        QCOMPARE(items.size(), 2);
-        QCOMPARE(items[0].first, pages[i].userKey);
-        QCOMPARE(items[0].second, pages[i].user);
-        QCOMPARE(items[1].first, pages[i].passwordKey);
-        QCOMPARE(items[1].second, pages[i].password);
-        // A server that reads "+" as a blank still gets the values as typed.
-        QVERIFY(!url.query(QUrl::FullyEncoded).contains(QLatin1Char('+')));
-        QVERIFY(!url.query(QUrl::FullyEncoded).contains(QLatin1Char(' ')));
-    }
+    const QStringList expected{
+        "https://lotw.arrl.org/lotwuser/default?login=n0call&password=lotw-pass",
+        "https://lotw.arrl.org/lotwuser/default?login=n0call&password=lotw-pass",
+        "https://www.eqsl.cc/qslcard/LoginFinish.cfm?Callsign=N0CALL&EnteredPassword=eqsl-pass"};
+    QStringList opened;
+    for (const QUrl& url : std::as_const(opened_))
+        opened << QString::fromLatin1(url.toEncoded());
+    QCOMPARE(opened, expected);
 }
 
 void TestMainWindow::malformedServiceAddressIsReported() {

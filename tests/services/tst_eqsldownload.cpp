@@ -2,7 +2,6 @@
 #include "Simulator.h"
 #include "core/Error.h"
 #include "core/TextFiles.h"
-#include "services/DownloadAddresses.h"
 #include "services/EqslDownload.h"
 
 #include <QJsonArray>
@@ -63,65 +62,6 @@ class TestEqslDownload : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText())); }
     void cleanup() { Clock::setCurrent(nullptr); }
-
-    void address_data() {
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<bool>("interval");
-        QTest::addColumn<QString>("expected");
-        const QString start =
-            QStringLiteral("https://eqsl.example/qslcard/DownloadInbox.cfm?Username=N0CALL&");
-        // eQSL reads the QSO date limits as MM/DD/YYYY only.
-        QTest::newRow("interval") << "pw" << true
-                                  << start + "Password=pw&LimitDateLo=03%2F01%2F2024&"
-                                             "LimitDateHi=03%2F31%2F2024&RcvdSince=20240101";
-        QTest::newRow("no interval") << "pw" << false << start + "Password=pw&RcvdSince=20240101";
-        QTest::newRow("values that would break the query are encoded")
-            << "p&RcvdSince=1+%" << false
-            << start + "Password=p%26RcvdSince%3D1%2B%25&RcvdSince=20240101";
-    }
-    void address() {
-        QFETCH(QString, password);
-        QFETCH(bool, interval);
-        QFETCH(QString, expected);
-        const DownloadInputs inputs{QDate(2024, 1, 1), interval, QDate(2024, 3, 1),
-                                    QDate(2024, 3, 31)};
-        const QUrl url = EqslInboxAddress(QUrl(QStringLiteral("https://eqsl.example")),
-                                          QStringLiteral("N0CALL"), password, inputs);
-        QCOMPARE(QString::fromLatin1(url.toEncoded()), expected);
-    }
-
-    void linkPath_data() {
-        QTest::addColumn<QStringList>("page");
-        QTest::addColumn<QString>("path"); // empty: no link
-        QTest::newRow("eQSL's page")
-            << SplitLines(QString::fromLatin1(PageLinking("../downloadedfiles/N0CALL1.adi")))
-            << "/downloadedfiles/N0CALL1.adi";
-        QTest::newRow("relative link")
-            << QStringList{"<A HREF=\"../files/abc.adi\">x</A>"} << "/files/abc.adi";
-        QTest::newRow("two links: the later one")
-            << QStringList{"<A HREF=\"../a/first.adi\">", "text", "<A HREF=\"../b/second.adi\">"}
-            << "/b/second.adi";
-        QTest::newRow("no reference marker: from the eighth character")
-            << QStringList{"1234567/inbox/x.adi\">"} << "/inbox/x.adi";
-        QTest::newRow("cut after the first .adi")
-            << QStringList{"<A HREF=\"../d/x.adi?y=z.adi\">"} << "/d/x.adi";
-        QTest::newRow("no link") << QStringList{"Error: No such Username/Password found"} << "";
-        QTest::newRow("another host")
-            << QStringList{"<A HREF=\"https://evil.example/x.adi\">"} << "";
-        QTest::newRow("host behind //") << QStringList{"<A HREF=\"..//evil.example/x.adi\">"} << "";
-        QTest::newRow("user info") << QStringList{"<A HREF=\"../me@evil.example/x.adi\">"} << "";
-        QTest::newRow("backslash") << QStringList{"<A HREF=\"../a\\evil.example\\x.adi\">"} << "";
-        QTest::newRow("a refused later link is no link")
-            << QStringList{"<A HREF=\"../a/good.adi\">", "<A HREF=\"https://evil.example/x.adi\">"}
-            << "";
-    }
-    void linkPath() {
-        QFETCH(QStringList, page);
-        QFETCH(QString, path);
-        const std::optional<QString> link = EqslLinkPath(page);
-        QCOMPARE(link.value_or(QString()), path);
-        QCOMPARE(link.has_value(), !path.isEmpty());
-    }
 
     void intervalExample() {
         auto run = newRun();

@@ -293,14 +293,14 @@ private Q_SLOTS:
         simulator.configure({{"faults", QJsonArray()}});
         simulator.clearRequests();
         ServiceSettings settings;
-        HttpClient client(settings);
-        QVERIFY(!client.perform(QStringLiteral("GET"),
-                                simulator.url(QStringLiteral("/lotwuser/lotwreport.adi"))));
-        QVERIFY2(client.lastErrorText().startsWith(
-                     QLatin1String("the secure connection could not be made")),
-                 qPrintable(client.lastErrorText()));
-        QVERIFY(client.body().isEmpty());
-        QCOMPARE(client.statusCode(), 0);
+        const HttpAnswer answer =
+            HttpClient(settings).get(simulator.url(QStringLiteral("/lotwuser/lotwreport.adi")));
+        QVERIFY(!answer.arrived);
+        QVERIFY2(
+            answer.failure.startsWith(QLatin1String("the secure connection could not be made")),
+            qPrintable(answer.failure));
+        QVERIFY(answer.body.isEmpty());
+        QCOMPARE(answer.status, 0);
         QCOMPARE(simulator.requests().size(), 0);
     }
 };

@@ -1,7 +1,6 @@
 #include "DownloadFixture.h"
 #include "Simulator.h"
 #include "core/Error.h"
-#include "services/DownloadAddresses.h"
 #include "services/LotwDownload.h"
 
 #include <QJsonArray>
@@ -65,43 +64,6 @@ class TestLotwDownload : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText())); }
     void cleanup() { Clock::setCurrent(nullptr); }
-
-    void address_data() {
-        QTest::addColumn<QString>("user");
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<bool>("interval");
-        QTest::addColumn<QString>("expected");
-        const QString path = QStringLiteral("https://lotw.example/lotwuser/lotwreport.adi?");
-        QTest::newRow("interval") << "n0call"
-                                  << "demo-lotw-pass" << true
-                                  << path + "login=n0call&password=demo-lotw-pass&qso_query=1&"
-                                            "qso_qsldetail=yes&qso_startdate=2024-03-01&"
-                                            "qso_enddate=2024-03-31&qso_qslsince=2024-01-01";
-        QTest::newRow("no interval")
-            << "n0call"
-            << "pw" << false
-            << path + "login=n0call&password=pw&qso_query=1&qso_qsldetail=yes&"
-                      "qso_qslsince=2024-01-01";
-        QTest::newRow("values that would break the query are encoded")
-            << "n0 call/p"
-            << "a&b=c+d %e#é" << false
-            << path + "login=n0%20call%2Fp&password=a%26b%3Dc%2Bd%20%25e%23%C3%A9&qso_query=1&"
-                      "qso_qsldetail=yes&qso_qslsince=2024-01-01";
-        QTest::newRow("only a user name") << "n0call"
-                                          << "" << false
-                                          << path + "login=n0call&password=&qso_query=1&"
-                                                    "qso_qsldetail=yes&qso_qslsince=2024-01-01";
-    }
-    void address() {
-        QFETCH(QString, user);
-        QFETCH(QString, password);
-        QFETCH(bool, interval);
-        QFETCH(QString, expected);
-        DownloadInputs inputs{QDate(2024, 1, 1), interval, QDate(2024, 3, 1), QDate(2024, 3, 31)};
-        const QUrl url =
-            LotwReportAddress(QUrl(QStringLiteral("https://lotw.example")), user, password, inputs);
-        QCOMPARE(QString::fromLatin1(url.toEncoded()), expected);
-    }
 
     // Without an interval the since date moves to today's date in UTC (1 April here, while it
     // is already 2 April locally) and is stored as a day number. The interval filters QSO

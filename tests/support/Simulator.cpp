@@ -67,12 +67,9 @@ QByteArray Simulator::control(const QString& method, const QString& path,
                               const QByteArray& body) const {
     ServiceSettings settings;
     settings.caCertificates = caFile();
-    HttpClient client(settings);
-    client.body() = body;
-    client.contentType = QStringLiteral("application/json");
-    if (!client.perform(method, url(path)) || client.statusCode() != 200)
-        return {};
-    return client.body();
+    const HttpAnswer answer = HttpClient(settings).send(method.toLatin1(), url(path), body,
+                                                        QStringLiteral("application/json"));
+    return answer.isOk() ? answer.body : QByteArray();
 }
 
 bool Simulator::configure(const QJsonObject& sections) {

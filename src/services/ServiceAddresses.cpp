@@ -1,23 +1,30 @@
-#include "DownloadAddresses.h"
+#include "ServiceAddresses.h"
+
+#include "ServiceSettings.h"
 
 namespace qslsync {
 
 namespace {
 
-QString encoded(const QString& value) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+QUrl lotwBase(const ServiceSettings& services) {
+    return ServiceSettings::checkedBase(services.lotw, QStringLiteral("LoTW"));
 }
 
-// Joins already encoded "name=value" pairs onto the base and a path.
+QUrl eqslBase(const ServiceSettings& services) {
+    return ServiceSettings::checkedBase(services.eqsl, QStringLiteral("eQSL"));
+}
+
+QString pair(const char* name, const QString& value) {
+    return QLatin1String(name) + QLatin1Char('=') +
+           QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+// The base with a path and already encoded "name=value" pairs.
 QUrl withQuery(const QUrl& base, const QString& path, const QStringList& pairs) {
     QUrl url = base;
     url.setPath(path);
     url.setQuery(pairs.join(QLatin1Char('&')), QUrl::StrictMode);
     return url;
-}
-
-QString pair(const char* name, const QString& value) {
-    return QLatin1String(name) + QLatin1Char('=') + encoded(value);
 }
 
 // A leading "/" without "//" leaves no room for a scheme or another host.
@@ -29,8 +36,8 @@ bool isPlainPathOnHost(const QString& path) {
 
 } // namespace
 
-QUrl LotwReportAddress(const QUrl& base, const QString& user, const QString& password,
-                       const DownloadInputs& inputs) {
+QUrl LotwReportAddress(const ServiceSettings& services, const QString& user,
+                       const QString& password, const DownloadInputs& inputs) {
     const QString isoDate = QStringLiteral("yyyy-MM-dd");
     QStringList pairs{pair("login", user), pair("password", password),
                       QStringLiteral("qso_query=1"), QStringLiteral("qso_qsldetail=yes")};
@@ -39,10 +46,21 @@ QUrl LotwReportAddress(const QUrl& base, const QString& user, const QString& pas
               << pair("qso_enddate", inputs.intervalEnd.toString(isoDate));
     }
     pairs << pair("qso_qslsince", inputs.since.toString(isoDate));
-    return withQuery(base, QStringLiteral("/lotwuser/lotwreport.adi"), pairs);
+    return withQuery(lotwBase(services), QStringLiteral("/lotwuser/lotwreport.adi"), pairs);
 }
 
-QUrl EqslInboxAddress(const QUrl& base, const QString& user, const QString& password,
+QUrl LotwUploadAddress(const ServiceSettings& services, const QString& user,
+                       const QString& password) {
+    return withQuery(lotwBase(services), QStringLiteral("/lotwuser/upload"),
+                     {pair("login", user), pair("password", password)});
+}
+
+QUrl LotwLoginPage(const ServiceSettings& services, const QString& user, const QString& password) {
+    return withQuery(lotwBase(services), QStringLiteral("/lotwuser/default"),
+                     {pair("login", user), pair("password", password)});
+}
+
+QUrl EqslInboxAddress(const ServiceSettings& services, const QString& user, const QString& password,
                       const DownloadInputs& inputs) {
     // eQSL reads the QSO date limits only in its US form.
     const QString usDate = QStringLiteral("MM/dd/yyyy");
@@ -52,7 +70,7 @@ QUrl EqslInboxAddress(const QUrl& base, const QString& user, const QString& pass
               << pair("LimitDateHi", inputs.intervalEnd.toString(usDate));
     }
     pairs << pair("RcvdSince", inputs.since.toString(QStringLiteral("yyyyMMdd")));
-    return withQuery(base, QStringLiteral("/qslcard/DownloadInbox.cfm"), pairs);
+    return withQuery(eqslBase(services), QStringLiteral("/qslcard/DownloadInbox.cfm"), pairs);
 }
 
 std::optional<QString> EqslLinkPath(const QStringList& pageLines) {
@@ -77,10 +95,21 @@ std::optional<QString> EqslLinkPath(const QStringList& pageLines) {
     return path;
 }
 
-QUrl EqslFileAddress(const QUrl& base, const QString& path) {
-    QUrl url = base;
+QUrl EqslFileAddress(const ServiceSettings& services, const QString& path) {
+    QUrl url = eqslBase(services);
     url.setPath(path, QUrl::TolerantMode);
     return url;
+}
+
+QUrl EqslLoginPage(const ServiceSettings& services, const QString& user, const QString& password) {
+    return withQuery(eqslBase(services), QStringLiteral("/qslcard/LoginFinish.cfm"),
+                     {pair("Callsign", user), pair("EnteredPassword", password)});
+}
+
+QUrl ClubLogUploadAddress(const ServiceSettings& services) {
+    QUrl address = ServiceSettings::checkedBase(services.clubLog, QStringLiteral("ClubLog"));
+    address.setPath(QStringLiteral("/putlogs.php"));
+    return address;
 }
 
 } // namespace qslsync
