@@ -11,6 +11,7 @@
 #include <QSslError>
 #include <QTimer>
 #include <QUrlQuery>
+#include <utility>
 
 namespace qslsync {
 
