@@ -1,6 +1,6 @@
 #include "AppStyle.h"
-#include "TfrmClublog.h"
-#include "TfrmMain.h"
+#include "ClubLogInfoWindow.h"
+#include "MainWindow.h"
 #include "hostlog/HostConfig.h"
 
 #include <QApplication>
@@ -20,10 +20,10 @@ int main(int argc, char* argv[]) {
         QApplication::setApplicationName(QStringLiteral("qslsync"));
         qslsync::ApplyCyanNight(application);
 
-        qslsync::TfrmMain frmMain(config);
-        qslsync::TfrmClublog frmClublog;
-        frmMain.setClubLogInfoWindow(&frmClublog);
-        frmMain.show();
+        qslsync::MainWindow mainWindow(config);
+        qslsync::ClubLogInfoWindow clubLogInfo;
+        mainWindow.setClubLogInfoWindow(&clubLogInfo);
+        mainWindow.show();
         exitCode = QApplication::exec();
     }
 

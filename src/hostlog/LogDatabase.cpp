@@ -1,8 +1,8 @@
 #include "LogDatabase.h"
 
-#include "Decimal.h"
-#include "Error.h"
 #include "SqlQsoResult.h"
+#include "core/Decimal.h"
+#include "core/Error.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +74,7 @@ LogDatabase::~LogDatabase() {
     }
 }
 
-void LogDatabase::OpenLogDatabase(const QString& installPath) {
+void LogDatabase::openHostDatabase(const QString& installPath) {
     openFile(installPath + QStringLiteral("db/logs.mdb"));
 }
 
@@ -161,7 +161,7 @@ QSqlDatabase LogDatabase::openConnection() const {
     return connection();
 }
 
-LogSettings LogDatabase::ReadLogSettings(const QString& logName) {
+LogSettings LogDatabase::logSettings(const QString& logName) {
     QSqlQuery query =
         RunStatement(openConnection(), QStringLiteral("SELECT * FROM Aconfig WHERE LogName = ?"),
                      {SqlValues::text(logName)}, QStringLiteral("Aconfig"));
@@ -174,16 +174,16 @@ LogSettings LogDatabase::ReadLogSettings(const QString& logName) {
         return found ? query.value(index).toString() : QString();
     };
     LogSettings settings;
-    settings.LogFileName = read(QStringLiteral("LogFileName"));
-    settings.LogSet = read(QStringLiteral("LogSet"));
-    settings.EQSLUserName = read(QStringLiteral("EQSLUserName"));
-    settings.EQSLPassword = read(QStringLiteral("EQSLPassword"));
-    settings.ELotWUserName = read(QStringLiteral("ELotWUserName"));
-    settings.ELotWPassword = read(QStringLiteral("ELotWPassword"));
+    settings.qsoTable = read(QStringLiteral("LogFileName"));
+    settings.logSet = read(QStringLiteral("LogSet"));
+    settings.eqslUser = read(QStringLiteral("EQSLUserName"));
+    settings.eqslPassword = read(QStringLiteral("EQSLPassword"));
+    settings.lotwUser = read(QStringLiteral("ELotWUserName"));
+    settings.lotwPassword = read(QStringLiteral("ELotWPassword"));
     return settings;
 }
 
-QStringList LogDatabase::ListLogTablesOfSet(const QString& logSet) {
+QStringList LogDatabase::tablesOfLogSet(const QString& logSet) {
     QSqlQuery query = RunStatement(
         openConnection(), QStringLiteral("SELECT LogFileName FROM Aconfig WHERE LogSet = ?"),
         {SqlValues::text(logSet)}, QStringLiteral("Aconfig"));
@@ -193,7 +193,7 @@ QStringList LogDatabase::ListLogTablesOfSet(const QString& logSet) {
     return tables;
 }
 
-std::unique_ptr<QsoResult> LogDatabase::SelectUnsentQsos(const QString& table) {
+std::unique_ptr<QsoResult> LogDatabase::unsentQsos(const QString& table) {
     // Streamed: an export of a large backlog keeps memory flat.
     return std::make_unique<SqlQsoResult>(
         openConnection(), SqlValues{nativeTypes_},
@@ -214,7 +214,7 @@ QString LogDatabase::primaryKeyOf(const QString& table) {
     return columns.first();
 }
 
-void LogDatabase::MarkUnsentAsSent(const QString& table, const QVariantList& keys) {
+void LogDatabase::markAsSent(const QString& table, const QVariantList& keys) {
     QSqlDatabase db = openConnection();
     const QString statement = QStringLiteral("UPDATE %1 SET LOTWSent = ? WHERE %2 = ?")
                                   .arg(quotedName(table), quotedName(primaryKeyOf(table)));
@@ -237,7 +237,7 @@ void LogDatabase::MarkUnsentAsSent(const QString& table, const QVariantList& key
         std::rethrow_exception(failed);
 }
 
-double LogDatabase::BandValue(const QString& bandFreq) {
+double LogDatabase::bandValue(const QString& bandFreq) {
     // DigiBand is a number: the band's MHz text is compared by value, so "7" finds 7 and "1.8"
     // finds 1.8, on every database alike.
     const std::optional<double> band = ParseDecimal(bandFreq);
@@ -253,42 +253,44 @@ const QString matchCondition =
 
 } // namespace
 
-std::unique_ptr<QsoResult> LogDatabase::FindQsos(const QString& table, const QString& callsign,
+std::unique_ptr<QsoResult> LogDatabase::findQsos(const QString& table, const QString& callsign,
                                                  const QString& bandFreq, const QDate& date,
                                                  const QString& mode) {
-    const double band = BandValue(bandFreq);
-    const SqlValues values{nativeTypes_};
-    return std::make_unique<SqlQsoResult>(
-        openConnection(), values,
-        QsoSelection{
-            .table = table,
-            .condition = QStringLiteral("WHERE ") + matchCondition,
-            .values = {SqlValues::text(callsign), band, values.date(date), SqlValues::text(mode)},
-            .order = {},
-            .streamed = false});
+    return findMatching(table, std::nullopt, callsign, bandFreq, date, mode);
 }
 
-std::unique_ptr<QsoResult> LogDatabase::FindQsoByKey(const QString& table, const QVariant& key,
+std::unique_ptr<QsoResult> LogDatabase::findQsoByKey(const QString& table, const QVariant& key,
                                                      const QString& callsign,
                                                      const QString& bandFreq, const QDate& date,
                                                      const QString& mode) {
-    const double band = BandValue(bandFreq);
-    const SqlValues values{nativeTypes_};
     // The database compares the fields itself, so the row is handed on only when the database
-    // would have found it with FindQsos at this moment.
-    return std::make_unique<SqlQsoResult>(
-        openConnection(), values,
-        QsoSelection{.table = table,
-                     .condition =
-                         QStringLiteral("WHERE %1 = ? AND ").arg(quotedName(primaryKeyOf(table))) +
-                         matchCondition,
-                     .values = {key, SqlValues::text(callsign), band, values.date(date),
-                                SqlValues::text(mode)},
-                     .order = {},
-                     .streamed = false});
+    // would have found it with findQsos at this moment.
+    return findMatching(table, key, callsign, bandFreq, date, mode);
 }
 
-void LogDatabase::ScanMatchFields(const QString& table, const MatchFieldsVisitor& visit) {
+std::unique_ptr<QsoResult> LogDatabase::findMatching(const QString& table,
+                                                     const std::optional<QVariant>& key,
+                                                     const QString& callsign,
+                                                     const QString& bandFreq, const QDate& date,
+                                                     const QString& mode) {
+    const double band = bandValue(bandFreq);
+    const SqlValues values{nativeTypes_};
+    QsoSelection selection{
+        .table = table,
+        .condition = QStringLiteral("WHERE ") + matchCondition,
+        .values = {SqlValues::text(callsign), band, values.date(date), SqlValues::text(mode)},
+        .order = {},
+        .streamed = false};
+    if (key) {
+        selection.condition =
+            QStringLiteral("WHERE %1 = ? AND ").arg(quotedName(primaryKeyOf(table))) +
+            matchCondition;
+        selection.values.prepend(*key);
+    }
+    return std::make_unique<SqlQsoResult>(openConnection(), values, std::move(selection));
+}
+
+void LogDatabase::scanMatchFields(const QString& table, const MatchFieldsVisitor& visit) {
     QSqlQuery query =
         RunStatement(openConnection(),
                      QStringLiteral("SELECT %1, Callsign, DigiBand, QSODate, QSOMode FROM %2")

@@ -1,10 +1,11 @@
 #include "SqlQsoResult.h"
 
-#include "Error.h"
+#include "DateAtStart.h"
+#include "LogDatabase.h"
+#include "core/Error.h"
 
 #include <QSqlError>
 #include <QSqlField>
-#include <tuple>
 
 namespace qslsync {
 
@@ -30,21 +31,6 @@ QDateTime dateTimeOf(const QVariant& value) {
 }
 
 } // namespace
-
-QDate DateAtStart(QStringView text) {
-    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
-        return {};
-    int parts[3] = {};
-    for (const auto& [from, length, part] : {std::tuple{0, 4, 0}, {5, 2, 1}, {8, 2, 2}}) {
-        for (int i = from; i < from + length; ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c < u'0' || c > u'9')
-                return {};
-            parts[part] = parts[part] * 10 + (c - u'0');
-        }
-    }
-    return QDate(parts[0], parts[1], parts[2]);
-}
 
 QVariant SqlValues::date(const QDate& value) const {
     return nativeTypes ? QVariant(value) : QVariant(value.toString(dateFormat));

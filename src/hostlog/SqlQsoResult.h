@@ -1,9 +1,10 @@
 #pragma once
 
-#include "LogDatabase.h"
+#include "QsoResult.h"
 
 #include <QHash>
 #include <QList>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <optional>

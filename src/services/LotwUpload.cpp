@@ -4,14 +4,15 @@
 #include "HttpClient.h"
 #include "LotwReply.h"
 #include "Multipart.h"
+#include "ServiceAddresses.h"
 #include "TrustedQsl.h"
+#include "TrustedQslSignedFile.h"
 #include "WorkflowContext.h"
 #include "adif/AdifExport.h"
-#include "hostlog/Error.h"
-#include "hostlog/HostConfigLoader.h"
+#include "core/Error.h"
+#include "core/TextFiles.h"
 #include "hostlog/LogDatabase.h"
-#include "hostlog/Routines.h"
-#include "hostlog/TextFiles.h"
+#include "hostlog/RefreshHostLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,30 +71,28 @@ QString saidBy(const QString& words) {
 // still unsent.
 Signing signWithTrustedQsl(const LotwUploadInputs& inputs, const QString& adifPath,
                            const QString& signedPath) {
-    QByteArray output;
-    if (!RunAndWait(inputs.trustedQslPath, TrustedQslArguments(inputs.location, adifPath), &output))
+    const TrustedQslRun run = SignWithTrustedQsl(inputs.trustedQslPath, inputs.location, adifPath);
+    if (!run.started)
         throw Error(QStringLiteral("TrustedQSL could not be started from \"%1\". Check the "
                                    "TrustedQSL path on the LoTW Upload tab. No signed file \"%2\" "
                                    "was written.\n%3")
                         .arg(inputs.trustedQslPath, signedPath, keptNote(adifPath)));
-    const int code = LastExitCode();
-    const QString words = TrustedQslWords(output);
     const QString ended = QStringLiteral("TrustedQSL ended with exit status %1: %2.")
-                              .arg(code)
-                              .arg(TrustedQslExitMeaning(code));
-    if (code != TrustedQslSuccess && code != TrustedQslSomeLeftOut)
+                              .arg(run.exitCode)
+                              .arg(TrustedQslExitMeaning(run.exitCode));
+    if (!run.wroteSignedFile())
         throw Error(QStringLiteral("TrustedQSL did not sign the QSOs for upload. %1%2\nThe signed "
                                    "file \"%3\" is not uploaded. %4")
-                        .arg(ended, saidBy(words), signedPath, keptNote(adifPath)));
+                        .arg(ended, saidBy(run.words), signedPath, keptNote(adifPath)));
     QFile signedFile(signedPath);
     if (signedFile.open(QIODevice::ReadOnly)) {
         QByteArray bytes = signedFile.readAll();
         if (signedFile.error() == QFileDevice::NoError)
-            return {bytes, words};
+            return {bytes, run.words};
     }
-    throw Error(
-        QStringLiteral("Cannot open the signed file \"%1\": %2\n%3%4\n%5")
-            .arg(signedPath, signedFile.errorString(), ended, saidBy(words), keptNote(adifPath)));
+    throw Error(QStringLiteral("Cannot open the signed file \"%1\": %2\n%3%4\n%5")
+                    .arg(signedPath, signedFile.errorString(), ended, saidBy(run.words),
+                         keptNote(adifPath)));
 }
 
 // What the signed file holds of the export: the keys of the QSOs it signed, and the QSOs it
@@ -152,25 +151,15 @@ void reportLeftOut(WorkflowUi& ui, const SignedPart& part, const QString& words)
                        .arg(listed.join(QLatin1Char('\n')), saidBy(words)));
 }
 
-QUrl uploadAddress(const WorkflowContext& context) {
-    QUrl address = ServiceSettings::checkedBase(context.services.lotw, QStringLiteral("LoTW"));
-    address.setPath(QStringLiteral("/lotwuser/upload"));
-    // Percent-encoded, so that "&", "+" or "#" in a password cannot change the query.
-    const QByteArray query = "login=" + QUrl::toPercentEncoding(context.config.ELotWUserName) +
-                             "&password=" + QUrl::toPercentEncoding(context.config.ELotWPassword);
-    address.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
-    return address;
-}
-
 // Only a successful HTTP status can carry an acceptance: an error page of the site or of a
 // proxy may still show the upload page's heading.
 void judgeReply(WorkflowContext& context, int status, const QString& reply,
                 const QVariantList& signedKeys) {
-    const LotwVerdict verdict = JudgeLotwReply(reply, context.config.ELotWPassword);
+    const LotwVerdict verdict = JudgeLotwReply(reply, context.config.log.lotwPassword);
     const bool statusOk = status >= 200 && status < 300;
     if (verdict.accepted && statusOk) {
         try {
-            context.database.MarkUnsentAsSent(context.config.LogFileName, signedKeys);
+            context.database.markAsSent(context.config.log.qsoTable, signedKeys);
         } catch (const Error& error) {
             throw Error(QStringLiteral("LoTW accepted the upload of %1 QSOs, but they could not "
                                        "be marked as sent in the log. %2")
@@ -194,19 +183,21 @@ void judgeReply(WorkflowContext& context, int status, const QString& reply,
 
 void uploadSignedFile(WorkflowContext& context, const QString& signedPath,
                       const QByteArray& signedBytes, const QVariantList& signedKeys) {
-    const QUrl address = uploadAddress(context);
+    const QUrl address = LotwUploadAddress(context.services, context.config.log.lotwUser,
+                                           context.config.log.lotwPassword);
     const QString boundary = MakeBoundary();
-    HttpClient client(context.services);
-    BuildLotwUploadBody(client.body(), boundary, signedPath, signedBytes);
-    client.contentType = QStringLiteral("multipart/form-data; boundary=") + boundary;
-    if (!client.perform(QStringLiteral("POST"), address)) {
+    const HttpAnswer answer = HttpClient(context.services)
+                                  .post(address, LotwUploadBody(boundary, signedPath, signedBytes),
+                                        MultipartContentType(boundary));
+    if (!answer.arrived) {
+        // Compatibility: the failure is named by its network error number first.
         context.ui.showMessage(MessageIcon::Error,
                                QStringLiteral("File was rejected with this Error:") +
-                                   QString::number(client.lastSocketError()) + QLatin1Char('\n') +
-                                   client.lastErrorText());
+                                   QString::number(answer.networkError) + QLatin1Char('\n') +
+                                   answer.failure);
         return;
     }
-    judgeReply(context, client.statusCode(), DecodeText(client.body()), signedKeys);
+    judgeReply(context, answer.status, DecodeText(answer.body), signedKeys);
 }
 
 // A working file that cannot be deleted is left in place and named, so the user can remove it.
@@ -229,8 +220,7 @@ void RunLotwUpload(WorkflowContext& context) {
     if (!isStationLocation(ui, ui.lotwUploadInputs().location))
         return;
 
-    std::unique_ptr<QsoResult> unsent =
-        context.database.SelectUnsentQsos(context.config.LogFileName);
+    std::unique_ptr<QsoResult> unsent = context.database.unsentQsos(context.config.log.qsoTable);
     const int rowCount = unsent->rowCount();
     if (rowCount == 0) {
         ui.showMessage(MessageIcon::Information, QStringLiteral("No QSO to send."));

@@ -1,7 +1,7 @@
 #include "ServiceSettings.h"
 
 #include "LotwIni.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
 
 #include <QHostAddress>
 

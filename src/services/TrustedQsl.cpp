@@ -1,17 +1,49 @@
 #include "TrustedQsl.h"
 
-#include "adif/TagRecords.h"
-#include "hostlog/Error.h"
-#include "hostlog/TextFiles.h"
+#include "core/RunAndWait.h"
+#include "core/TextFiles.h"
+#include "hostlog/SpecialFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
-#include <zlib.h>
 
 namespace qslsync {
+
+namespace {
+
+constexpr int wordsShown = 20;
+
+} // namespace
+
+QString StationDataFile() {
+    const QString tqslDir = qEnvironmentVariable("TQSLDIR");
+    if (!tqslDir.isEmpty())
+        return QDir(tqslDir).filePath(QStringLiteral("station_data"));
+#ifdef Q_OS_WIN
+    return SpecialFolderPath(csidlAppData) + QStringLiteral("/TrustedQSL/station_data");
+#else
+    return QDir::home().filePath(QStringLiteral(".tqsl/station_data"));
+#endif
+}
+
+QStringList ReadStationLocations(const QString& path) {
+    QStringList locations;
+    if (!QFileInfo::exists(path))
+        return locations;
+    static const QRegularExpression station(QStringLiteral("(StationData name=\")(.*?)(\">)"));
+    for (const QString& rawLine : ReadTextLines(path)) {
+        const QString line = rawLine.trimmed();
+        if (!line.contains(QLatin1String("StationData")))
+            continue;
+        const QRegularExpressionMatch match = station.match(line);
+        if (match.hasMatch())
+            locations.append(match.captured(2));
+    }
+    return locations;
+}
 
 QStringList TrustedQslArguments(const QString& location, const QString& adifPath) {
     return {QStringLiteral("-d"), QStringLiteral("-l"), location, adifPath, QStringLiteral("-x")};
@@ -46,107 +78,6 @@ QString TrustedQslExitMeaning(int exitCode) {
     return QString::fromLatin1(meanings[exitCode]);
 }
 
-namespace {
-
-constexpr int wordsShown = 20;
-
-QString minuteOf(const QString& time) {
-    QString digits = time;
-    digits.remove(QLatin1Char(':'));
-    return digits.left(4);
-}
-
-// The gzip file's content; Error when it is none.
-QByteArray gunzip(const QByteArray& packed) {
-    z_stream stream{};
-    // 16 + MAX_WBITS: the gzip wrapper, not zlib's own.
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        throw Error(QStringLiteral("The signed file cannot be unpacked: out of memory."));
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
-    stream.avail_in = uInt(packed.size());
-    QByteArray text;
-    char buffer[16384];
-    int status = Z_OK;
-    while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        status = inflate(&stream, Z_NO_FLUSH);
-        text.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
-    }
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END)
-        throw Error(QStringLiteral("The signed file is not a complete gzip file (%1).")
-                        .arg(QString::fromLatin1(stream.msg ? stream.msg : "it ends early")));
-    return text;
-}
-
-QString matchKey(const QsoIdentity& qso) {
-    return qso.call.toUpper() + QLatin1Char('|') + qso.date.toString(Qt::ISODate) +
-           QLatin1Char('|') + qso.minute + QLatin1Char('|') + qso.band.toUpper();
-}
-
-bool sameMode(const QsoIdentity& exported, const QsoIdentity& signedQso) {
-    return signedQso.mode.compare(exported.mode, Qt::CaseInsensitive) == 0 ||
-           (!exported.submode.isEmpty() &&
-            signedQso.mode.compare(exported.submode, Qt::CaseInsensitive) == 0);
-}
-
-} // namespace
-
-QList<QsoIdentity> ReadExportedQsos(QByteArrayView adif) {
-    QList<QsoIdentity> qsos;
-    for (const TagRecord& record : ReadTagRecords(adif)) {
-        if (!record.contains(QStringLiteral("CALL")))
-            continue;
-        qsos.append({record.value(QStringLiteral("CALL")), record.value(QStringLiteral("BAND")),
-                     record.value(QStringLiteral("MODE")), record.value(QStringLiteral("SUBMODE")),
-                     QDate::fromString(record.value(QStringLiteral("QSO_DATE")),
-                                       QStringLiteral("yyyyMMdd")),
-                     minuteOf(record.value(QStringLiteral("TIME_ON")))});
-    }
-    return qsos;
-}
-
-QList<QsoIdentity> ReadSignedQsos(const QByteArray& signedFile) {
-    QList<QsoIdentity> qsos;
-    for (const TagRecord& record : ReadTagRecords(gunzip(signedFile))) {
-        if (record.value(QStringLiteral("REC_TYPE"))
-                .compare(QLatin1String("tCONTACT"), Qt::CaseInsensitive) != 0)
-            continue;
-        qsos.append({record.value(QStringLiteral("CALL")), record.value(QStringLiteral("BAND")),
-                     record.value(QStringLiteral("MODE")), QString(),
-                     QDate::fromString(record.value(QStringLiteral("QSO_DATE")), Qt::ISODate),
-                     minuteOf(record.value(QStringLiteral("QSO_TIME")))});
-    }
-    return qsos;
-}
-
-QList<bool> SignedAmong(const QList<QsoIdentity>& exported, const QList<QsoIdentity>& signedQsos) {
-    QHash<QString, QList<qsizetype>> unmatched;
-    for (qsizetype i = 0; i < exported.size(); ++i)
-        unmatched[matchKey(exported[i])].append(i);
-    QList<bool> isSigned(exported.size(), false);
-    for (const QsoIdentity& signedQso : signedQsos) {
-        const auto candidates = unmatched.find(matchKey(signedQso));
-        if (candidates == unmatched.end() || candidates->isEmpty())
-            continue;
-        const auto sameModeFirst =
-            std::find_if(candidates->begin(), candidates->end(),
-                         [&](qsizetype i) { return sameMode(exported[i], signedQso); });
-        const auto taken = sameModeFirst != candidates->end() ? sameModeFirst : candidates->begin();
-        isSigned[*taken] = true;
-        candidates->erase(taken);
-    }
-    return isSigned;
-}
-
-QString QsoText(const QsoIdentity& qso) {
-    const QString mode = qso.submode.isEmpty() ? qso.mode : qso.submode;
-    return QStringLiteral("%1 %2 %3:%4 %5 %6")
-        .arg(qso.call, qso.date.toString(Qt::ISODate), qso.minute.left(2), qso.minute.mid(2),
-             qso.band, mode);
-}
-
 QString TrustedQslWords(const QByteArray& output) {
     QStringList lines;
     for (const QString& line : SplitLines(DecodeText(output))) {
@@ -154,6 +85,13 @@ QString TrustedQslWords(const QByteArray& output) {
             lines.append(line.trimmed());
     }
     return lines.mid(std::max<qsizetype>(0, lines.size() - wordsShown)).join(QLatin1Char('\n'));
+}
+
+TrustedQslRun SignWithTrustedQsl(const QString& program, const QString& location,
+                                 const QString& adifPath) {
+    const ProgramRun run =
+        RunAndWait(program, TrustedQslArguments(location, adifPath), ProgramOutput::Collected);
+    return {run.started, run.exitCode, TrustedQslWords(run.output)};
 }
 
 } // namespace qslsync

@@ -1,14 +1,16 @@
 // The buttons pressed in the real main window on a demo profile, with the service simulator
 // answering as LoTW, eQSL and Club Log would; and closing the window while a run is under way,
 // with the application's event loop running as in the program.
+#include "Controls.h"
 #include "MemoryCredentialStore.h"
+#include "SeamGuard.h"
 #include "Simulator.h"
 #include "TestProfile.h"
+#include "app/ClubLogInfoWindow.h"
 #include "app/ErrorBox.h"
-#include "app/TfrmClublog.h"
-#include "app/TfrmMain.h"
-#include "hostlog/AppPaths.h"
-#include "hostlog/Routines.h"
+#include "app/MainWindow.h"
+#include "core/AppPaths.h"
+#include "core/TextEditor.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -28,20 +30,20 @@ using namespace qslsync;
 
 namespace {
 
-constexpr int kStillRunning = -1;
+constexpr int stillRunning = -1;
 
 // Runs the application's event loop as the program does after showing its window, until the
-// program ends; kStillRunning when it has not ended after limitMs.
+// program ends; stillRunning when it has not ended after limitMs.
 int runProgramLoop(int limitMs) {
     QTimer watchdog;
     watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(kStillRunning); });
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(stillRunning); });
     watchdog.start(limitMs);
     return QApplication::exec();
 }
 
-void clickTab(TfrmMain& window, int index) {
-    QTabBar* tabs = window.RzPageControl1->tabBar();
+void clickTab(MainWindow& window, int index) {
+    QTabBar* tabs = Control<QTabWidget>(window, "RzPageControl1")->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
 }
 
@@ -52,19 +54,15 @@ class TestWindowRuns : public QObject {
 
     Simulator simulator{Simulator::demoConfig()};
     MemoryCredentialStore store_;
+    SeamGuards keychain_;
 
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText()));
-        CredentialStore::setCurrent(&store_);
+        keychain_.replace(CredentialStore::setCurrent, &store_);
     }
-    void cleanupTestCase() { CredentialStore::setCurrent(nullptr); }
-    void cleanup() {
-        simulator.configure({{"faults", QJsonArray()}});
-        SetTextEditorOpener(nullptr);
-        SetMessageBoxPresenter({});
-        TfrmMain::setFileChooser({});
-    }
+    void cleanupTestCase() { keychain_.restore(); }
+    void cleanup() { simulator.configure({{"faults", QJsonArray()}}); }
 
     // The demo's simulator holds five LoTW and three eQSL confirmations of the Main log and one
     // of each that no log holds.
@@ -89,21 +87,23 @@ private Q_SLOTS:
         TestProfile profile(300);
         simulator.writeServiceSettings(profile.programFolder());
         QStringList shown;
-        SetMessageBoxPresenter([&](MessageIcon, const QString& text) { shown << text; });
+        const SeamGuard boxes(SetMessageBoxPresenter,
+                              [&](MessageIcon, const QString& text) { shown << text; });
         QStringList opened;
-        SetTextEditorOpener([&](const QString& path) { opened << path; });
+        const SeamGuard editor(SetTextEditorOpener, [&](const QString& path) { opened << path; });
 
         HostConfig config;
         {
-            TfrmMain window(config);
+            MainWindow window(config);
             window.show();
             clickTab(window, tab);
-            QCOMPARE(window.btnAction->text(), QStringLiteral("Download report"));
-            QTest::mouseClick(window.btnAction, Qt::LeftButton);
+            QCOMPARE(Control<QPushButton>(window, "btnAction")->text(),
+                     QStringLiteral("Download report"));
+            QTest::mouseClick(Control<QPushButton>(window, "btnAction"), Qt::LeftButton);
 
             QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
             QCOMPARE(window.findChild<QLabel*>(resultLabel)->text(), result);
-            QCOMPARE(window.ProgressBar->value(), 100);
+            QCOMPARE(Control<QProgressBar>(window, "ProgressBar")->value(), 100);
             QCOMPARE(opened.size(), 1);
             QVERIFY(QFileInfo(opened.first()) == QFileInfo(ProgramFile(unmatchedList)));
             window.close();
@@ -120,25 +120,28 @@ private Q_SLOTS:
               QJsonArray{QJsonObject{
                   {"path", "/lotwuser/lotwreport.adi"}, {"method", "GET"}, {"delayMs", 2000}}}}}));
         QStringList shown;
-        SetMessageBoxPresenter([&](MessageIcon, const QString& text) { shown << text; });
-        SetTextEditorOpener([](const QString&) {});
+        const SeamGuard boxes(SetMessageBoxPresenter,
+                              [&](MessageIcon, const QString& text) { shown << text; });
+        const SeamGuard editor(SetTextEditorOpener, [](const QString&) {});
 
         HostConfig config;
-        TfrmMain window(config);
+        MainWindow window(config);
         window.show();
         clickTab(window, 1);
         bool closedAtOnce = true;
         QString note;
-        QTimer::singleShot(0, &window,
-                           [&] { QTest::mouseClick(window.btnAction, Qt::LeftButton); });
+        QTimer::singleShot(0, &window, [&] {
+            QTest::mouseClick(Control<QPushButton>(window, "btnAction"), Qt::LeftButton);
+        });
         QTimer::singleShot(700, &window, [&] {
             closedAtOnce = window.close();
-            note = window.StatusBar->currentMessage();
+            note = Control<QStatusBar>(window, "StatusBar")->currentMessage();
         });
         QCOMPARE(runProgramLoop(30000), 0);
 
         QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
-        QCOMPARE(window.lbLoTWDownload->text(), QStringLiteral("Confirmed: 5 QSO"));
+        QCOMPARE(Control<QLabel>(window, "lbLoTWDownload")->text(),
+                 QStringLiteral("Confirmed: 5 QSO"));
         QVERIFY(!closedAtOnce);
         QVERIFY2(note.contains(QStringLiteral("in progress")), qPrintable(note));
         QVERIFY(!window.isVisible());
@@ -150,20 +153,24 @@ private Q_SLOTS:
         TestProfile profile(10);
         simulator.writeServiceSettings(profile.programFolder());
         QStringList shown;
-        SetMessageBoxPresenter([&](MessageIcon, const QString& text) { shown << text; });
-        TfrmMain::setFileChooser([](QWidget*) { return TestDataFile("lotw-report.adi"); });
+        const SeamGuard boxes(SetMessageBoxPresenter,
+                              [&](MessageIcon, const QString& text) { shown << text; });
+        const SeamGuard chooser(MainWindow::setFileChooser,
+                                [](QWidget*) { return TestDataFile("lotw-report.adi"); });
 
         HostConfig config;
-        TfrmMain window(config);
-        TfrmClublog info;
+        MainWindow window(config);
+        ClubLogInfoWindow info;
         window.setClubLogInfoWindow(&info);
         window.show();
         clickTab(window, 3);
-        window.clublogemail->setText(QStringLiteral("n0call@example.org"));
-        window.password->setText(QStringLiteral("demo-clublog-pass"));
-        window.callsign->setText(QStringLiteral("N0CALL"));
+        Control<QLineEdit>(window, "clublogemail")->setText(QStringLiteral("n0call@example.org"));
+        Control<QLineEdit>(window, "password")->setText(QStringLiteral("demo-clublog-pass"));
+        Control<QLineEdit>(window, "callsign")->setText(QStringLiteral("N0CALL"));
         bool infoShownAtClose = false;
-        QTimer::singleShot(0, &window, [&] { QTest::mouseClick(window.btnADIF, Qt::LeftButton); });
+        QTimer::singleShot(0, &window, [&] {
+            QTest::mouseClick(Control<QPushButton>(window, "btnADIF"), Qt::LeftButton);
+        });
         QTimer::singleShot(1500, &window, [&] {
             infoShownAtClose = info.isVisible();
             window.close();
@@ -171,11 +178,12 @@ private Q_SLOTS:
         QCOMPARE(runProgramLoop(20000), 0);
         QVERIFY(infoShownAtClose);
         QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
-        QCOMPARE(info.mClublog->toPlainText(), QStringLiteral("Upload to Clublog OK."));
+        QCOMPARE(Control<QPlainTextEdit>(info, "mClublog")->toPlainText(),
+                 QStringLiteral("Upload to Clublog OK."));
         QVERIFY(!info.isVisible());
         QVERIFY(!window.isVisible());
 
-        TfrmMain again(config);
+        MainWindow again(config);
         again.setClubLogInfoWindow(&info);
         again.show();
         info.openReport();

@@ -1,7 +1,7 @@
 // Feeds any bytes to the LoTW upload verdict as LoTW's reply page. An accepted verdict carries no
 // reason; a refused one always says something, and never the password, as typed, HTML-escaped
 // or percent-encoded, even when the page echoes it.
-#include "hostlog/TextFiles.h"
+#include "core/TextFiles.h"
 #include "services/LotwReply.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 // Feeds any bytes to the readers of TrustedQSL's signed file and of the exported ADIF file read
 // back for matching: as a gzip file, and as tag-form text. A file that cannot be unpacked is an
 // Error, never a crash; a QSO is matched to at most one signed QSO.
-#include "hostlog/Error.h"
-#include "services/TrustedQsl.h"
+#include "core/Error.h"
+#include "services/TrustedQslSignedFile.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,7 @@
 // The passwords of the three services go to their own service, in their own field, and nowhere
 // else: not into a file the program writes, not into a message, not into another request.
-#include "DownloadFixture.h"
 #include "Simulator.h"
-#include "UploadFixture.h"
+#include "WorkflowRun.h"
 #include "services/ClubLogClient.h"
 #include "services/ClubLogUpload.h"
 #include "services/EqslDownload.h"
@@ -14,11 +13,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <QUrl>
 #include <functional>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
 
@@ -102,28 +101,15 @@ class TestSecrets : public QObject {
     Q_OBJECT
 
     Simulator simulator{SimulatorConfig()};
-    HurriedClock clock_;
-    CountingHostWindows host_;
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText()));
-        Clock::setCurrent(&clock_);
-        HostWindows::setSystem(&host_);
-    }
-    void cleanupTestCase() {
-        HostWindows::setSystem(nullptr);
-        Clock::setCurrent(nullptr);
-    }
+    void initTestCase() { QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText())); }
 
     void passwordsStayWithTheirService() {
-        DownloadRun run;
-        run.config.ELotWPassword = lotwPassword;
-        run.config.EQSLPassword = eqslPassword;
-        run.services.lotw = run.services.eqsl = run.services.clubLog = simulator.baseUrl();
-        run.services.clubLogApiKey = QStringLiteral("made-up-test-key");
-        run.services.caCertificates = simulator.caFile();
-        run.ui.lotwDownload.since = run.ui.eqslDownload.since = QDate(2024, 1, 1);
+        WorkflowRun run(simulator.settings());
+        run.config.log.lotwPassword = lotwPassword;
+        run.config.log.eqslPassword = eqslPassword;
+
         run.ui.upload = {BinaryFolder() + QStringLiteral("/faketqsl"), QStringLiteral("Home"), true,
                          true};
         run.ui.account = {QStringLiteral("op@example.com"), clubLogPassword,
@@ -136,14 +122,14 @@ private Q_SLOTS:
         WorkflowContext context = run.context();
         RunLotwUpload(context);
         const QStringList kept =
-            QDir(run.config.InstallPath + "LoTW Logs").entryList(QDir::Files, QDir::Name);
+            QDir(run.config.installPath + "LoTW Logs").entryList(QDir::Files, QDir::Name);
         QVERIFY2(kept.size() == 3, qPrintable(kept.join(',')));
-        RunClubLogOnDemand(context, run.config.InstallPath + "LoTW Logs/" + kept[0]);
+        RunClubLogOnDemand(context, run.config.installPath + "LoTW Logs/" + kept[0]);
         RunLotwDownload(context);
         RunEqslDownload(context);
         // Refused logins, whose pages might echo what was sent.
-        run.config.ELotWPassword += QStringLiteral("x");
-        run.config.EQSLPassword += QStringLiteral("x");
+        run.config.log.lotwPassword += QStringLiteral("x");
+        run.config.log.eqslPassword += QStringLiteral("x");
         RunLotwDownload(context);
         RunEqslDownload(context);
         run.ui.upload.clubLogWithLotw = false;
@@ -151,9 +137,9 @@ private Q_SLOTS:
 
         // Every run did its work, so the files below are the ones a user would have.
         for (const QString& file :
-             {run.config.InstallPath + "Download/lotwreport.adi",
-              run.config.InstallPath + "Download/updateeQSLcc.adi",
-              run.config.InstallPath + "LoTW Logs/Clublog_ADIF.adi",
+             {run.config.installPath + "Download/lotwreport.adi",
+              run.config.installPath + "Download/updateeQSLcc.adi",
+              run.config.installPath + "LoTW Logs/Clublog_ADIF.adi",
               run.programFile("LoTWErrorList.txt"), run.programFile("eQSLErrorList.txt")})
             QVERIFY2(QFile::exists(file), qPrintable(file));
         QVERIFY(run.ui.messageTexts().join('\n').contains(QLatin1String("Refused for n0call/")));

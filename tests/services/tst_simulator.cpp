@@ -64,12 +64,12 @@ class TestSimulator : public QObject {
     QByteArray get(const QString& pathAndQuery, int expectedStatus = 200) {
         ServiceSettings settings;
         settings.caCertificates = simulator->caFile();
-        HttpClient client(settings);
-        if (!client.perform(QStringLiteral("GET"), simulator->url(pathAndQuery)))
-            return "perform failed: " + client.lastErrorText().toUtf8();
-        if (client.statusCode() != expectedStatus)
-            return "status " + QByteArray::number(client.statusCode());
-        return client.body();
+        const HttpAnswer answer = HttpClient(settings).get(simulator->url(pathAndQuery));
+        if (!answer.arrived)
+            return "no answer: " + answer.failure.toUtf8();
+        if (answer.status != expectedStatus)
+            return "status " + QByteArray::number(answer.status);
+        return answer.body;
     }
 
     // Posts a multipart body; returns the status and the answer.
@@ -77,16 +77,15 @@ class TestSimulator : public QObject {
                                 bool lotwLayout) {
         ServiceSettings settings;
         settings.caCertificates = simulator->caFile();
-        HttpClient client(settings);
         const QString boundary = MakeBoundary();
-        if (lotwLayout)
-            BuildLotwUploadBody(client.body(), boundary, "/logs/x.tq8", "\x1f\x8b signed");
-        else
-            BuildFormUploadBody(client.body(), boundary, fields, "/logs/x.adi", "<EOH>\r\n");
-        client.contentType = QStringLiteral("multipart/form-data; boundary=") + boundary;
-        if (!client.perform(QStringLiteral("POST"), simulator->url(pathAndQuery)))
-            return {-1, client.lastErrorText().toUtf8()};
-        return {client.statusCode(), client.body()};
+        const QByteArray body = lotwLayout
+                                    ? LotwUploadBody(boundary, "/logs/x.tq8", "\x1f\x8b signed")
+                                    : FormUploadBody(boundary, fields, "/logs/x.adi", "<EOH>\r\n");
+        const HttpAnswer answer = HttpClient(settings).post(simulator->url(pathAndQuery), body,
+                                                            MultipartContentType(boundary));
+        if (!answer.arrived)
+            return {-1, answer.failure.toUtf8()};
+        return {answer.status, answer.body};
     }
 
 private Q_SLOTS:

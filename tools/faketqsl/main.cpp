@@ -17,7 +17,6 @@
 //   FAKETQSL_ARGS_FILE=<path> append the arguments there, one a line, and a blank line
 
 #include "adif/TagRecords.h"
-#include "hostlog/HostConfigLoader.h"
 #include "services/TrustedQsl.h"
 
 #include <QCoreApplication>
