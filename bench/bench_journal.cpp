@@ -9,6 +9,7 @@
 // holds the phases before it).
 // Usage: bench_journal [C [L [B]]], by default 50000 100000 1000.
 #include "LargeLogSet.h"
+#include "PeakMemory.h"
 #include "SqliteConnection.h"
 #include "TestProfile.h"
 
@@ -18,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 
@@ -30,21 +30,10 @@ namespace {
 
 const QStringList tables{"Log_Main", "Log_Portable", "Log_Contest"};
 
-long peakMemoryKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
 void print(const char* phase, const QElapsedTimer& timer, qsizetype changes) {
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("%-7s %8.2f s  %6.2f us/change  peak %6.1f MB\n", phase, seconds,
-                seconds * 1e6 / double(changes), peakMemoryKiB() / 1024.0);
+                seconds * 1e6 / double(changes), PeakMemoryKiB() / 1024.0);
     std::fflush(stdout);
 }
 
@@ -104,7 +93,7 @@ int main(int argc, char* argv[]) {
     }
     std::printf("%d confirmations, 4 fields each, against 3 x %d QSOs; batches of %d QSOs\n",
                 confirmed, logSize, batch);
-    std::printf("start            peak %6.1f MB\n", peakMemoryKiB() / 1024.0);
+    std::printf("start            peak %6.1f MB\n", PeakMemoryKiB() / 1024.0);
 
     Journal journal(profile.root() + QStringLiteral("/journal.sqlite"));
     const qint64 run = journal.beginRun(QStringLiteral("LoTW download"), QStringLiteral("Home"));
@@ -138,7 +127,7 @@ int main(int argc, char* argv[]) {
     journal.finishRun(run, RunOutcome::Completed);
     journalNs += timer.nsecsElapsed();
     std::printf("record  %8.2f s  %6.2f us/change  peak %6.1f MB\n", journalNs / 1e9,
-                journalNs / 1e3 / double(recorded), peakMemoryKiB() / 1024.0);
+                journalNs / 1e3 / double(recorded), PeakMemoryKiB() / 1024.0);
 
     timer.start();
     const qsizetype read = journal.changesOf(run).size();

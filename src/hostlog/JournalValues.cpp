@@ -112,7 +112,7 @@ JournalValue EncodeJournalValue(const QVariant& value) {
     case QMetaType::QTime:
         return {value.toTime().toString(timeFormat), timeType};
     case QMetaType::QDateTime:
-        // Milliseconds and the time spec (none for local time, "Z" for UTC, or the offset).
+        // Milliseconds and the zone: none for local time, "Z" for UTC, else the offset.
         return {value.toDateTime().toString(Qt::ISODateWithMs), dateTimeType};
     default:
         throw Error(QStringLiteral("The journal cannot keep a value of the type %1.")
