@@ -4,10 +4,10 @@
 // a process of its own on a fresh copy, so that its peak memory is the finder's own. Printed:
 // the time to read the logs into the finder's index, the time of the look-ups, their rate, how
 // many confirmations got a candidate, and the memory.
+#include "ConfirmationFields.h"
 #include "LargeLogSet.h"
 #include "TestProfile.h"
 
-#include "adif/Bands.h"
 #include "adif/CandidateFinder.h"
 #include "hostlog/LogDatabase.h"
 #include "hostlog/TextFiles.h"
@@ -86,18 +86,6 @@ QStringList unmatchedConfirmations(const QList<GeneratedQso>& qsos) {
     return lines;
 }
 
-ReportQso confirmationOf(const QString& line) {
-    const QStringList f = line.split(QLatin1Char('|'));
-    ReportQso record;
-    record.call = f.value(0);
-    record.qsoDate = QDate::fromString(f.value(1), Qt::ISODate);
-    record.timeOn = f.value(2);
-    record.band = BandToFreq(f.value(3)).value_or(f.value(3));
-    record.bandKnown = true;
-    record.mode = f.value(4);
-    return record;
-}
-
 int runChild(const QString& form, const QString& databaseFile, const QString& confirmationsFile) {
     TestProfile profile(0);
     const QString submodes = QStringLiteral(QSLSYNC_TEST_DATA_DIR "/../../data/Submode.txt");
@@ -108,7 +96,7 @@ int runChild(const QString& form, const QString& databaseFile, const QString& co
         qFatal("cannot copy the prepared log set");
     QList<ReportQso> records;
     for (const QString& line : ReadTextLines(confirmationsFile))
-        records.append(confirmationOf(line));
+        records.append(ConfirmationFromFields(line));
 
     LogDatabase database(QStringLiteral("bench"));
     database.OpenLogDatabase(profile.installPath());

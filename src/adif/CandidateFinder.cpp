@@ -5,6 +5,7 @@
 
 #include "hostlog/Error.h"
 #include "hostlog/LogDatabase.h"
+#include "hostlog/StoredValues.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include "hostlog/Error.h"
 #include "hostlog/EventPump.h"
 #include "hostlog/FieldScan.h"
+#include "hostlog/StoredValues.h"
 
 #include <QHash>
 #include <QLocale>
@@ -86,26 +87,6 @@ std::optional<double> numberOf(const QVariant& value) {
     return number;
 }
 
-// Reads up to two digits at pos.
-std::optional<int> digitsAt(QStringView text, qsizetype& pos) {
-    const qsizetype start = pos;
-    int value = 0;
-    while (pos < text.size() && pos - start < 2 && text.at(pos) >= QLatin1Char('0') &&
-           text.at(pos) <= QLatin1Char('9'))
-        value = value * 10 + (text.at(pos++).unicode() - u'0');
-    if (pos == start)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<int> minuteOf(const QVariant& value) {
-    if (value.typeId() == QMetaType::QTime)
-        return value.toTime().hour() * 60 + value.toTime().minute();
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().time().hour() * 60 + value.toDateTime().time().minute();
-    return MinuteOfDay(value.toString());
-}
-
 // Gives each distinct text a number, for texts of which a log holds few (modes, bands).
 template <typename Number>
 std::optional<Number> numberOfText(QList<QString>& texts, QHash<QString, Number>& numbers,
@@ -121,29 +102,6 @@ std::optional<Number> numberOfText(QList<QString>& texts, QHash<QString, Number>
 }
 
 } // namespace
-
-std::optional<int> MinuteOfDay(QStringView text) {
-    text = text.trimmed();
-    qsizetype pos = 0;
-    const std::optional<int> hour = digitsAt(text, pos);
-    if (!hour || pos >= text.size() || text.at(pos++) != QLatin1Char(':'))
-        return std::nullopt;
-    const qsizetype minuteStart = pos;
-    const std::optional<int> minute = digitsAt(text, pos);
-    if (!minute || pos - minuteStart != 2)
-        return std::nullopt;
-    if (pos < text.size()) {
-        if (text.at(pos++) != QLatin1Char(':'))
-            return std::nullopt;
-        const qsizetype secondStart = pos;
-        const std::optional<int> second = digitsAt(text, pos);
-        if (!second || pos - secondStart != 2 || pos != text.size() || *second > 59)
-            return std::nullopt;
-    }
-    if (*hour > 23 || *minute > 59)
-        return std::nullopt;
-    return *hour * 60 + *minute;
-}
 
 CandidateIndex::CandidateIndex(LogDatabase& database, const QString& table,
                                const QString& confirmedFlag, const FrequencyFlags& frequencyFlags) {
@@ -182,7 +140,7 @@ CandidateIndex::CandidateIndex(LogDatabase& database, const QString& table,
         qso.callSize = quint16(call.size());
         qso.coreStart = quint16(core.start);
         qso.coreSize = quint16(core.size);
-        qso.minute = qint16(minuteOf(row[2]).value_or(-1));
+        qso.minute = qint16(StoredMinuteOfDay(row[2]).value_or(-1));
         qso.day = qint32(date.toJulianDay());
         qso.band = *bandNumber;
         qso.bandSource = band->source;

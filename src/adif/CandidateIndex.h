@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringView>
 #include <QVariant>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -68,9 +67,5 @@ private:
     QList<QString> modes_;
     QList<QString> bandNames_;
 };
-
-// The time of day in minutes of a text "H:mm", "HH:mm" or "HH:mm:ss", blanks around it
-// allowed; seconds are dropped. None for anything else.
-std::optional<int> MinuteOfDay(QStringView text);
 
 } // namespace qslsync

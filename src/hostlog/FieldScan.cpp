@@ -35,18 +35,4 @@ void ScanFields(LogDatabase& database, const QString& table, const QStringList& 
             QStringLiteral("Reading the table %1 failed: %2").arg(table, query.lastError().text()));
 }
 
-QDate StoredDate(const QVariant& value) {
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate();
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return DateAtStart(value.toString());
-}
-
-bool StoredYesNo(const QVariant& value) {
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    return value.toDouble() != 0;
-}
-
 } // namespace qslsync

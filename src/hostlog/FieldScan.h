@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -18,11 +17,5 @@ class LogDatabase;
 using FieldsVisitor = std::function<void(const QVariant& key, std::span<const QVariant> fields)>;
 void ScanFields(LogDatabase& database, const QString& table, const QStringList& fields,
                 const FieldsVisitor& visit);
-
-// A stored date: a date value (Access), or a text that begins "yyyy-MM-dd" (the SQLite
-// stand-in); invalid for anything else.
-QDate StoredDate(const QVariant& value);
-// A stored Yes/No: Access's own type, or 0 and -1 in the stand-in; any other number is Yes too.
-bool StoredYesNo(const QVariant& value);
 
 } // namespace qslsync

@@ -1,7 +1,7 @@
 // The likely QSOs offered for an unmatched confirmation, on a real SQLite log set.
+#include "ConfirmationFields.h"
 #include "TestProfile.h"
 
-#include "adif/Bands.h"
 #include "adif/CandidateFinder.h"
 #include "hostlog/Error.h"
 #include "hostlog/LogDatabase.h"
@@ -18,9 +18,9 @@ namespace {
 // The log's first frequency format: "14.074.00" is 14.074 MHz.
 const FrequencyFlags firstFormat{true, false, false, false, false};
 
-// A QSO of a log or a confirmation written as "call|date|time|band|mode". For a log QSO the band
-// is "DigiBand|QSOBand" (an empty DigiBand is stored as NULL) and flags may follow the mode:
-// "L" for LoTWRec, "E" for QSLReceQSLcc.
+// A log QSO written as "call|date|time|DigiBand|QSOBand|mode", an empty DigiBand stored as NULL,
+// and flags may follow: "L" for LoTWRec, "E" for QSLReceQSLcc. Confirmations are written as
+// ConfirmationFromFields reads them.
 class CandidateFixture {
 public:
     CandidateFixture() : profile_(0) { database.OpenLogDatabase(profile_.installPath()); }
@@ -62,19 +62,6 @@ public:
         for (const QString& value : {table, table, logSet})
             query.addBindValue(value);
         QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
-    }
-
-    // A confirmation as normalisation leaves it.
-    static ReportQso confirmation(const QString& fields) {
-        const QStringList f = fields.split(QLatin1Char('|'));
-        ReportQso record;
-        record.call = f.value(0);
-        record.qsoDate = QDate::fromString(f.value(1), Qt::ISODate);
-        record.timeOn = f.value(2);
-        record.band = BandToFreq(f.value(3)).value_or(f.value(3));
-        record.bandKnown = BandToFreq(f.value(3)).has_value();
-        record.mode = f.value(4);
-        return record;
     }
 
     CandidateFinder finder(ReportForm form = ReportForm::Lotw, const QString& logSet = "Home") {
@@ -263,7 +250,7 @@ private Q_SLOTS:
         const qint64 key = fixture.addQso("Log_Main", logged);
         QVERIFY(key > 0);
         const QList<Candidate> candidates =
-            fixture.finder().candidatesFor(CandidateFixture::confirmation(confirmed));
+            fixture.finder().candidatesFor(ConfirmationFromFields(confirmed));
         if (reasons.isEmpty()) {
             QVERIFY2(candidates.isEmpty(), qPrintable(candidates.value(0).reasons.join("; ")));
             return;
@@ -279,7 +266,7 @@ private Q_SLOTS:
         CandidateFixture fixture;
         fixture.addQso("Log_Portable", "dl/n0call|2026-03-02|00:02:41||14.074.00|data");
         const QList<Candidate> candidates = fixture.finder().candidatesFor(
-            CandidateFixture::confirmation("N0CALL|2026-03-01|23:58|20M|FT8"));
+            ConfirmationFromFields("N0CALL|2026-03-01|23:58|20M|FT8"));
         QCOMPARE(candidates.size(), 1);
         const Candidate& candidate = candidates.first();
         QCOMPARE(candidate.table, QStringLiteral("Log_Portable"));
@@ -313,7 +300,7 @@ private Q_SLOTS:
         fixture.addQso("Log_Main", "N0CALL|2026-03-01|12:03:00|14||DATA|E");
         const QList<Candidate> candidates =
             fixture.finder(ReportForm(form))
-                .candidatesFor(CandidateFixture::confirmation("N0CALL|2026-03-01|12:00|20M|FT8"));
+                .candidatesFor(ConfirmationFromFields("N0CALL|2026-03-01|12:00|20M|FT8"));
         QCOMPARE(CandidateFixture::placesOf(candidates),
                  QStringList{QStringLiteral("Log_Main ") + offered});
     }
@@ -331,7 +318,7 @@ private Q_SLOTS:
         fixture.addQso("Log_Portable", "N0CALL/P|2026-03-01|12:01:00|14||FT8|L");  // by LoTW
         fixture.addQso("Log_Main", "N0CALL/P|2026-03-01|12:05:00||14.074.00|FT8"); // 1 rule
         const QList<Candidate> candidates = fixture.finder().candidatesFor(
-            CandidateFixture::confirmation("N0CALL/P|2026-03-01|12:00|20M|FT8"));
+            ConfirmationFromFields("N0CALL/P|2026-03-01|12:00|20M|FT8"));
         QCOMPARE(CandidateFixture::placesOf(candidates),
                  (QStringList{"Log_Portable 12:00", "Log_Main 12:05", "Log_Main 11:50",
                               "Log_Portable 12:25", "Log_Main "}));
@@ -344,7 +331,7 @@ private Q_SLOTS:
              {"12:07:00", "12:01:00", "12:06:00", "12:03:00", "12:05:00", "12:02:00", "12:04:00"})
             fixture.addQso("Log_Main", QStringLiteral("N0CALL|2026-03-01|%1|14||DATA").arg(time));
         const QList<Candidate> candidates = fixture.finder().candidatesFor(
-            CandidateFixture::confirmation("N0CALL|2026-03-01|12:00|20M|FT8"));
+            ConfirmationFromFields("N0CALL|2026-03-01|12:00|20M|FT8"));
         QCOMPARE(CandidateFixture::placesOf(candidates),
                  (QStringList{"Log_Main 12:01", "Log_Main 12:02", "Log_Main 12:03",
                               "Log_Main 12:04", "Log_Main 12:05"}));
@@ -376,7 +363,7 @@ private Q_SLOTS:
 
         const CandidateFinder finder = fixture.finder();
         const QStringList expected = offered ? QStringList{"Log_Main 12:01"} : QStringList{};
-        ReportQso record = CandidateFixture::confirmation("|2026-03-01|12:00|20M|FT8");
+        ReportQso record = ConfirmationFromFields("|2026-03-01|12:00|20M|FT8");
         for (const QString& confirmed : {call, call + QStringLiteral("/P")}) {
             record.call = confirmed;
             QCOMPARE(CandidateFixture::placesOf(finder.candidatesFor(record)), expected);
