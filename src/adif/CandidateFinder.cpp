@@ -86,6 +86,65 @@ struct Ranked {
     Candidate candidate;
 };
 
+Wanted wantedOf(const ReportQso& record) {
+    Wanted wanted;
+    wanted.call = record.call.trimmed().toUpper();
+    wanted.core = CoreOfCall(wanted.call);
+    wanted.day = record.qsoDate.toJulianDay();
+    wanted.minute = MinuteOfDay(record.timeOn);
+    wanted.band = record.bandKnown ? FreqToBand(record.band).value_or(QString())
+                                   : record.band.trimmed().toUpper();
+    wanted.mode = record.mode.trimmed();
+    return wanted;
+}
+
+// The QSO as a candidate with the rules it needed loosened, or none when it is no candidate.
+// The index has found it by the core of the call and the date.
+std::optional<Ranked> judge(const Wanted& wanted, const QString& table, const CandidateIndex& index,
+                            const CandidateIndex::Qso& qso, const ModeGroups& modeGroups) {
+    if (index.bandOf(qso) != wanted.band)
+        return std::nullopt;
+    const std::optional<int> apart = minutesApart(wanted, qso);
+    const ModeRelation modes = modeGroups.relation(index.modeOf(qso), wanted.mode);
+    if (!apart || modes == ModeRelation::Unrelated)
+        return std::nullopt;
+
+    Candidate candidate{.table = table,
+                        .key = qso.key,
+                        .call = index.callOf(qso).toString(),
+                        .date = QDate::fromJulianDay(qso.day),
+                        .time = qso.minute >= 0 ? timeText(qso.minute) : QString(),
+                        .band = index.bandOf(qso),
+                        .mode = index.modeOf(qso),
+                        .loosened = {},
+                        .reasons = {},
+                        .minutesApart = *apart};
+    const auto loosen = [&](LooseRule rule, const QString& reason) {
+        candidate.loosened |= rule;
+        candidate.reasons << reason;
+    };
+    if (const QString parts = CallDifference(wanted.call, wanted.core, index.callOf(qso),
+                                             CallCore{qso.coreStart, qso.coreSize});
+        !parts.isEmpty())
+        loosen(LooseRule::Call, QStringLiteral("same call without ") + parts);
+    if (qso.day != wanted.day)
+        loosen(LooseRule::Date,
+               QStringLiteral("logged on the %1 UTC day, %2 min apart")
+                   .arg(qso.day > wanted.day ? QStringLiteral("next") : QStringLiteral("previous"))
+                   .arg(*apart));
+    if (qso.bandSource != BandSource::DigiBand)
+        loosen(LooseRule::Band, bandReason(index, qso));
+    if (modes != ModeRelation::Equal)
+        loosen(LooseRule::Mode,
+               QStringLiteral("same mode group: %1 ~ %2").arg(candidate.mode, wanted.mode));
+    if (candidate.reasons.isEmpty())
+        candidate.reasons << QStringLiteral("same call, date, band and mode");
+
+    const int loosened = std::popcount(unsigned(candidate.loosened.toInt()));
+    const int distance = *apart < 0 ? std::numeric_limits<int>::max() : *apart;
+    return Ranked{loosened, distance, std::move(candidate)};
+}
+
 } // namespace
 
 QString ConfirmedFlagOf(ReportForm form) {
@@ -95,7 +154,7 @@ QString ConfirmedFlagOf(ReportForm form) {
 CandidateFinder::CandidateFinder(LogDatabase& database, const QString& logSet, ReportForm form,
                                  const FrequencyFlags& frequencyFlags, ModeGroups modes)
     : modes_(std::move(modes)) {
-    QStringList tables = database.ListLogTablesOfSet(logSet);
+    const QStringList tables = database.ListLogTablesOfSet(logSet);
     if (tables.isEmpty())
         throw Error(QStringLiteral("The log set \"%1\" of the current log holds no log, so no "
                                    "likely QSO can be looked up. Check the log's settings in "
@@ -113,66 +172,15 @@ CandidateFinder::CandidateFinder(LogDatabase& database, const QString& logSet, R
 }
 
 QList<Candidate> CandidateFinder::candidatesFor(const ReportQso& record) const {
-    Wanted wanted;
-    wanted.call = record.call.trimmed().toUpper();
-    wanted.core = CoreOfCall(wanted.call);
-    wanted.day = record.qsoDate.toJulianDay();
-    wanted.minute = MinuteOfDay(record.timeOn);
-    wanted.band = record.bandKnown ? FreqToBand(record.band).value_or(QString())
-                                   : record.band.trimmed().toUpper();
-    wanted.mode = record.mode.trimmed();
+    const Wanted wanted = wantedOf(record);
     if (!record.qsoDate.isValid() || wanted.core.size == 0 || wanted.band.isEmpty())
         return {};
-
     std::vector<Ranked> found;
     for (const Log& log : logs_) {
         for (const CandidateIndex::Qso& qso :
              log.index.near(wanted.coreCall(), wanted.day - 1, wanted.day + 1)) {
-            if (log.index.bandOf(qso) != wanted.band)
-                continue;
-            const std::optional<int> apart = minutesApart(wanted, qso);
-            const ModeRelation modes = modes_.relation(log.index.modeOf(qso), wanted.mode);
-            if (!apart || modes == ModeRelation::Unrelated)
-                continue;
-
-            Candidate candidate;
-            candidate.table = log.table;
-            candidate.key = qso.key;
-            candidate.call = log.index.callOf(qso).toString();
-            candidate.date = QDate::fromJulianDay(qso.day);
-            if (qso.minute >= 0)
-                candidate.time = timeText(qso.minute);
-            candidate.band = log.index.bandOf(qso);
-            candidate.mode = log.index.modeOf(qso);
-            candidate.minutesApart = *apart;
-            if (const QString parts =
-                    CallDifference(wanted.call, wanted.core, log.index.callOf(qso),
-                                   CallCore{qso.coreStart, qso.coreSize});
-                !parts.isEmpty()) {
-                candidate.loosened |= LooseRule::Call;
-                candidate.reasons << QStringLiteral("same call without ") + parts;
-            }
-            if (qso.day != wanted.day) {
-                candidate.loosened |= LooseRule::Date;
-                candidate.reasons << QStringLiteral("logged on the %1 UTC day, %2 min apart")
-                                         .arg(qso.day > wanted.day ? QStringLiteral("next")
-                                                                   : QStringLiteral("previous"))
-                                         .arg(*apart);
-            }
-            if (qso.bandSource != BandSource::DigiBand) {
-                candidate.loosened |= LooseRule::Band;
-                candidate.reasons << bandReason(log.index, qso);
-            }
-            if (modes != ModeRelation::Equal) {
-                candidate.loosened |= LooseRule::Mode;
-                candidate.reasons
-                    << QStringLiteral("same mode group: %1 ~ %2").arg(candidate.mode, wanted.mode);
-            }
-            if (candidate.reasons.isEmpty())
-                candidate.reasons << QStringLiteral("same call, date, band and mode");
-            const int loosened = std::popcount(unsigned(candidate.loosened.toInt()));
-            const int distance = *apart < 0 ? std::numeric_limits<int>::max() : *apart;
-            found.push_back(Ranked{loosened, distance, std::move(candidate)});
+            if (std::optional<Ranked> ranked = judge(wanted, log.table, log.index, qso, modes_))
+                found.push_back(std::move(*ranked));
         }
     }
     // Stable, so that equal ranks keep the order of the logs in the set and of date and time.

@@ -125,8 +125,10 @@ CandidateIndex::CandidateIndex(LogDatabase& database, const QString& table,
         const QString call = row[0].toString().trimmed().toUpper();
         const std::optional<double> digiBand = numberOf(row[3]);
         const std::optional<QsoBand> band = bandOf(digiBand, row[4]);
+        // No call is tens of thousands of letters long; such a text is not kept.
         if (!date.isValid() || call.isEmpty() ||
-            call.size() > std::numeric_limits<quint16>::max() || !band)
+            call.size() > std::numeric_limits<quint16>::max() ||
+            calls_.size() + call.size() > std::numeric_limits<quint32>::max() || !band)
             return;
         const std::optional<quint16> mode =
             numberOfText(modes_, modeNumbers, row[5].toString().trimmed());
