@@ -34,9 +34,9 @@ public:
         quint16 coreSize = 0;
         qint16 minute = -1; // the time of day in minutes; -1 when the log has no time
         qint32 day = 0;     // Julian day
-        quint8 band = 0;    // in bandNames()
+        quint8 band = 0;    // read with bandOf()
         BandSource bandSource = BandSource::DigiBand;
-        quint16 mode = 0;    // in modes()
+        quint16 mode = 0;    // read with modeOf()
         float digiBand = 0;  // as stored; NaN when empty or no number
         float frequency = 0; // in MHz, when the band comes from it
     };
