@@ -89,6 +89,22 @@ void Simulator::clearRequests() {
     control(QStringLiteral("DELETE"), QStringLiteral("/_sim/requests"));
 }
 
+QJsonArray Simulator::lotwReceived() const {
+    return QJsonDocument::fromJson(
+               control(QStringLiteral("GET"), QStringLiteral("/_sim/lotw/received")))
+        .array();
+}
+
+void Simulator::clearLotwReceived() {
+    control(QStringLiteral("DELETE"), QStringLiteral("/_sim/lotw/received"));
+}
+
+bool Simulator::setLotwProcessingDelay(qint64 seconds) {
+    QJsonObject lotw = config_[QStringLiteral("lotw")].toObject();
+    lotw.insert(QStringLiteral("processingDelaySeconds"), seconds);
+    return configure({{QStringLiteral("lotw"), lotw}});
+}
+
 void Simulator::writeServiceSettings(const QString& programFolder) const {
     IniEntries services{{QStringLiteral("LoTW"), baseUrl()},
                         {QStringLiteral("eQSL"), baseUrl()},

@@ -32,6 +32,13 @@ public:
     // Every service request received so far, oldest first.
     QJsonArray requests() const;
     void clearRequests();
+    // The QSOs LoTW took from accepted uploads, those still waiting for processing included:
+    // CALL, BAND, MODE, APP_LoTW_MODEGROUP, QSO_DATE, TIME_ON, APP_LoTW_RXQSO, uploaded.
+    QJsonArray lotwReceived() const;
+    void clearLotwReceived();
+    // How long LoTW takes to process an upload (lotw.processingDelaySeconds); QSOs still waiting
+    // take the new delay, those it has run out for are processed at once.
+    bool setLotwProcessingDelay(qint64 seconds);
 
     // Points [Services] of the lotw.ini in that folder at the simulator: the three addresses,
     // its certificate authority and the Club Log application key of the configuration.
