@@ -9,8 +9,8 @@
 #include "TestProfile.h"
 
 #include "adif/CandidateFinder.h"
+#include "core/TextFiles.h"
 #include "hostlog/LogDatabase.h"
-#include "hostlog/TextFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -99,7 +99,7 @@ int runChild(const QString& form, const QString& databaseFile, const QString& co
         records.append(ConfirmationFromFields(line));
 
     LogDatabase database(QStringLiteral("bench"));
-    database.OpenLogDatabase(profile.installPath());
+    database.openHostDatabase(profile.installPath());
     const long residentBefore = memoryKiB("VmRSS:");
     QElapsedTimer timer;
     timer.start();
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     const QString confirmationsFile = profile.root() + QStringLiteral("/unmatched.txt");
     {
         LogDatabase setup(QStringLiteral("setup"));
-        setup.OpenLogDatabase(profile.installPath());
+        setup.openHostDatabase(profile.installPath());
         LargeLogSet logs;
         logs.fill(setup.connection(), tables, QStringLiteral("Home"), qsosPerLog);
         // One QSO in fifty with DigiBand empty and only its frequency, in the first format.

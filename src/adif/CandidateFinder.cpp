@@ -3,7 +3,7 @@
 #include "Bands.h"
 #include "CallCore.h"
 
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "hostlog/LogDatabase.h"
 #include "hostlog/StoredValues.h"
 
@@ -154,7 +154,7 @@ QString ConfirmedFlagOf(ReportForm form) {
 CandidateFinder::CandidateFinder(LogDatabase& database, const QString& logSet, ReportForm form,
                                  const FrequencyFlags& frequencyFlags, ModeGroups modes)
     : modes_(std::move(modes)) {
-    const QStringList tables = database.ListLogTablesOfSet(logSet);
+    const QStringList tables = database.tablesOfLogSet(logSet);
     if (tables.isEmpty())
         throw Error(QStringLiteral("The log set \"%1\" of the current log holds no log, so no "
                                    "likely QSO can be looked up. Check the log's settings in "

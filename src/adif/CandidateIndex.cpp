@@ -4,9 +4,9 @@
 #include "Bands.h"
 #include "CallCore.h"
 
-#include "hostlog/Decimal.h"
-#include "hostlog/Error.h"
-#include "hostlog/EventPump.h"
+#include "core/Decimal.h"
+#include "core/Error.h"
+#include "core/EventPump.h"
 #include "hostlog/FieldScan.h"
 #include "hostlog/StoredValues.h"
 

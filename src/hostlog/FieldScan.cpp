@@ -1,8 +1,8 @@
 #include "FieldScan.h"
 
-#include "Error.h"
 #include "LogDatabase.h"
 #include "SqlQsoResult.h"
+#include "core/Error.h"
 
 #include <QSqlError>
 #include <vector>

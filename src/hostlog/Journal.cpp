@@ -1,8 +1,8 @@
 #include "Journal.h"
 
-#include "Clock.h"
 #include "JournalValues.h"
 #include "SqlQsoResult.h"
+#include "core/Clock.h"
 
 #include <QSet>
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #include "JournalUndo.h"
 
-#include "Error.h"
 #include "Journal.h"
+#include "core/Error.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "JournalValues.h"
 
-#include "Error.h"
+#include "core/Error.h"
 
 #include <QDate>
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
 #include "LogRowValues.h"
 
-#include "Error.h"
 #include "LogDatabase.h"
 #include "SqlQsoResult.h"
+#include "core/Error.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

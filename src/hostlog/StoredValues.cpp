@@ -1,6 +1,6 @@
 #include "StoredValues.h"
 
-#include "LogDatabase.h"
+#include "DateAtStart.h"
 
 #include <QDateTime>
 #include <QTime>

@@ -3,7 +3,7 @@
 #include "TestProfile.h"
 
 #include "adif/CandidateFinder.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "hostlog/LogDatabase.h"
 
 #include <QtTest>
@@ -23,7 +23,7 @@ const FrequencyFlags firstFormat{true, false, false, false, false};
 // ConfirmationFromFields reads them.
 class CandidateFixture {
 public:
-    CandidateFixture() : profile_(0) { database.OpenLogDatabase(profile_.installPath()); }
+    CandidateFixture() : profile_(0) { database.openHostDatabase(profile_.installPath()); }
 
     // The new QSO's primary key.
     qint64 addQso(const QString& table, const QString& fields) {

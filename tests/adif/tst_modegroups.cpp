@@ -1,6 +1,6 @@
 // Modes of one ADIF mode and of one LoTW mode group, with the shipped Submode.txt.
 #include "adif/ModeGroups.h"
-#include "hostlog/TextFiles.h"
+#include "core/TextFiles.h"
 
 #include <QtTest>
 

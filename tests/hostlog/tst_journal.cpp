@@ -1,7 +1,7 @@
 #include "ErrorOf.h"
 #include "SqliteConnection.h"
 #include "TestProfile.h"
-#include "hostlog/Clock.h"
+#include "core/Clock.h"
 #include "hostlog/HostSettings.h"
 #include "hostlog/Journal.h"
 #include "hostlog/JournalUndo.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostlog/Error.h"
+#include "core/Error.h"
 
 #include <QString>
 #include <functional>
