@@ -6,6 +6,7 @@
 #include "ServiceBadge.h"
 #include "WindowFont.h"
 #include "WindowPosition.h"
+#include "core/WaitPoint.h"
 #include "hostlog/HostWindows.h"
 #include "services/ClubLogUpload.h"
 #include "services/EqslDownload.h"
@@ -96,7 +97,7 @@ MainWindow::MainWindow(HostConfig& config, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      config_(config) {
+      config_(config), previousJournal_(Journal::setCurrent(&journal_)) {
     setObjectName(QStringLiteral("frmMain"));
     setFixedSize(457, 335);
     setCaption(QString());
@@ -113,6 +114,7 @@ MainWindow::~MainWindow() {
     if (shownBefore_ && !stateSaved_)
         saveWindowState();
     delete ownClubLogInfo_;
+    Journal::setCurrent(previousJournal_);
 }
 
 void MainWindow::connectHandlers() {
@@ -228,7 +230,8 @@ void MainWindow::runWorkflow(const std::function<void(WorkflowContext&)>& body) 
     {
         const QScopedValueRollback running(workflowRunning_, true);
         RunGuarded(this, [&] {
-            WorkflowContext context{config_, database_, *this, ServiceSettings::loadDefault()};
+            WorkflowContext context{config_, database_, *this, ServiceSettings::loadDefault(),
+                                    journal_};
             body(context);
         });
     }
@@ -325,6 +328,7 @@ void MainWindow::setResult(ResultLabel label, const QString& text) {
 }
 
 void MainWindow::showMessage(MessageIcon icon, const QString& text) {
+    BeforeWaiting();
     ShowMessageBox(this, icon, text);
 }
 

@@ -65,6 +65,8 @@ private:
 // Numbers the connections of journal objects.
 std::atomic<int> connections = 0;
 
+Journal* currentJournal = nullptr;
+
 } // namespace
 
 QString Journal::defaultFile() {
@@ -74,6 +76,17 @@ QString Journal::defaultFile() {
 
 Journal::Journal(const QString& file)
     : database_(file, QStringLiteral("qslsync-journal-%1").arg(++connections)) {}
+
+Journal& Journal::current() {
+    if (!currentJournal)
+        throw Error(QStringLiteral("The program's journal is not open, so no run can start. Start "
+                                   "the program again."));
+    return *currentJournal;
+}
+
+Journal* Journal::setCurrent(Journal* journal) {
+    return std::exchange(currentJournal, journal);
+}
 
 void Journal::open() {
     database_.open();

@@ -82,6 +82,12 @@ public:
     // Each journal object has a connection of its own.
     explicit Journal(const QString& file = defaultFile());
 
+    // The program's one journal, which the main window sets (in tests the test profile).
+    // Throws Error when none is set.
+    static Journal& current();
+    // Null sets none. Gives the one set before.
+    static Journal* setCurrent(Journal* journal);
+
     const QString& file() const { return database_.file(); }
     JournalDatabase& database() { return database_; }
     // Opens and checks the journal; see JournalDatabase::open.

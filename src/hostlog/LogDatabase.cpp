@@ -1,5 +1,7 @@
 #include "LogDatabase.h"
 
+#include "JournaledWrites.h"
+#include "LogRowValues.h"
 #include "SqlQsoResult.h"
 #include "core/Decimal.h"
 #include "core/Error.h"
@@ -201,7 +203,8 @@ std::unique_ptr<QsoResult> LogDatabase::unsentQsos(const QString& table) {
                      .condition = QStringLiteral("WHERE LOTWSent = 0"),
                      .values = {},
                      .order = QStringLiteral("ORDER BY QSODate"),
-                     .streamed = true});
+                     .streamed = true},
+        this);
 }
 
 QString LogDatabase::primaryKeyOf(const QString& table) {
@@ -215,6 +218,10 @@ QString LogDatabase::primaryKeyOf(const QString& table) {
 }
 
 void LogDatabase::markAsSent(const QString& table, const QVariantList& keys) {
+    if (writes_) {
+        markAsSentJournaled(table, keys);
+        return;
+    }
     QSqlDatabase db = openConnection();
     const QString statement = QStringLiteral("UPDATE %1 SET LOTWSent = ? WHERE %2 = ?")
                                   .arg(quotedName(table), quotedName(primaryKeyOf(table)));
@@ -235,6 +242,34 @@ void LogDatabase::markAsSent(const QString& table, const QVariantList& keys) {
                         .arg(table, *reason));
     if (failed)
         std::rethrow_exception(failed);
+}
+
+// Each QSO marked is a change of the run: read first, so that the journal holds what it was.
+// A QSO deleted in the host logger since the export is left out, as the plain marking does.
+void LogDatabase::markAsSentJournaled(const QString& table, const QVariantList& keys) {
+    const QString sentField = QStringLiteral("LOTWSent");
+    const LogRowValues now = LogRowValues::read(
+        *this, table,
+        {QStringLiteral("Callsign"), QStringLiteral("QSODate"), QStringLiteral("QSOBand"),
+         QStringLiteral("DigiBand"), QStringLiteral("QSOMode"), sentField},
+        keys);
+    const QVariant sent = SqlValues{nativeTypes_}.boolean(true);
+    const QString keyField = primaryKeyOf(table);
+    for (const QVariant& key : keys) {
+        if (!now.hasRow(key))
+            continue;
+        RowChange change{ChangeKind::MarkedSent, table, key, {}, {}, {}, {}, {}};
+        DescribeQso([&](const QString& field) { return now.value(key, field); }, change);
+        change.fields << FieldChange{sentField, now.value(key, sentField), sent};
+        writes_->writeRow(change, [&] {
+            UpdateRow(openConnection(), table, keyField, key, {{sentField, sent}});
+        });
+    }
+}
+
+void LogDatabase::updateRow(const QString& table, const QVariant& key,
+                            const QList<std::pair<QString, QVariant>>& values) {
+    UpdateRow(openConnection(), table, primaryKeyOf(table), key, values);
 }
 
 double LogDatabase::bandValue(const QString& bandFreq) {
@@ -265,7 +300,8 @@ std::unique_ptr<QsoResult> LogDatabase::findQsos(const QString& table, const QSt
             .condition = QStringLiteral("WHERE ") + matchCondition,
             .values = {SqlValues::text(callsign), band, values.date(date), SqlValues::text(mode)},
             .order = {},
-            .streamed = false});
+            .streamed = false},
+        this);
 }
 
 std::unique_ptr<QsoResult> LogDatabase::findQsoByKey(const QString& table, const QVariant& key,
@@ -285,7 +321,8 @@ std::unique_ptr<QsoResult> LogDatabase::findQsoByKey(const QString& table, const
                      .values = {key, SqlValues::text(callsign), band, values.date(date),
                                 SqlValues::text(mode)},
                      .order = {},
-                     .streamed = false});
+                     .streamed = false},
+        this);
 }
 
 void LogDatabase::scanMatchFields(const QString& table, const MatchFieldsVisitor& visit) {

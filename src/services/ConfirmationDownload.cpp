@@ -48,8 +48,10 @@ QStringList UnmatchedLines(const QList<ReportQso>& confirmations) {
     return lines;
 }
 
-void ShowConfirmed(WorkflowUi& ui, ResultLabel label, int confirmed) {
-    ui.setResult(label, QStringLiteral("Confirmed: %1 QSO").arg(confirmed));
+QString ShowConfirmed(WorkflowUi& ui, ResultLabel label, int confirmed) {
+    const QString line = QStringLiteral("Confirmed: %1 QSO").arg(confirmed);
+    ui.setResult(label, line);
+    return line;
 }
 
 int LineProgress(qsizetype i, qsizetype n) {

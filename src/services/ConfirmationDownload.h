@@ -47,8 +47,8 @@ void MatchConfirmations(WorkflowContext& context, ReportForm form, const QString
 // The lines of the list of unmatched confirmations.
 QStringList UnmatchedLines(const QList<ReportQso>& confirmations);
 
-// The result line of a download: "Confirmed: <count> QSO".
-void ShowConfirmed(WorkflowUi& ui, ResultLabel label, int confirmed);
+// Shows the result line of a download, "Confirmed: <count> QSO", and gives it.
+QString ShowConfirmed(WorkflowUi& ui, ResultLabel label, int confirmed);
 
 // The progress after line i of n: i * 100 / (n - 1), so the last line gives 100, also for a
 // file of one line.

@@ -2,6 +2,7 @@
 
 #include "ConfirmationDownload.h"
 #include "HttpClient.h"
+#include "JournaledRun.h"
 #include "ServiceAddresses.h"
 #include "SinceDate.h"
 #include "WorkflowContext.h"
@@ -141,6 +142,7 @@ void RunEqslDownload(WorkflowContext& context) {
 
     // The result line shows the count whatever ended the run, also an error after some QSOs
     // were marked already.
+    JournaledRun run(context, QStringLiteral("eQSL Download"));
     MatchOutcome outcome;
     bool arrived = false;
     try {
@@ -149,9 +151,10 @@ void RunEqslDownload(WorkflowContext& context) {
         ShowConfirmed(ui, ResultLabel::Eqsl, outcome.confirmed);
         throw;
     }
-    ShowConfirmed(ui, ResultLabel::Eqsl, outcome.confirmed);
+    const QString result = ShowConfirmed(ui, ResultLabel::Eqsl, outcome.confirmed);
     if (arrived)
-        MoveSinceDate(ui, SinceDate::Eqsl, inputs, QStringLiteral("eQSLDate_Date"));
+        MoveSinceDate(run, ui, SinceDate::Eqsl, inputs, QStringLiteral("eQSLDate_Date"));
+    run.finish(result);
     RefreshHostLog();
 }
 

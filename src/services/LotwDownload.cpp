@@ -3,6 +3,7 @@
 #include "ConfirmationDownload.h"
 #include "CountyColumn.h"
 #include "HttpClient.h"
+#include "JournaledRun.h"
 #include "ServiceAddresses.h"
 #include "SinceDate.h"
 #include "WorkflowContext.h"
@@ -147,10 +148,11 @@ void RunLotwDownload(WorkflowContext& context) {
     if (const CopyOptions copy = ui.copyOptions(); copy.county)
         countyColumn.checked(copy.countyField);
 
+    JournaledRun run(context, QStringLiteral("LoTW Download"));
     const std::optional<QStringList> lines = fetchReport(
         context, address, config.installPath + QStringLiteral("Download/lotwreport.adi"));
     if (!lines) {
-        ShowConfirmed(ui, ResultLabel::LotwDownload, 0);
+        run.finish(ShowConfirmed(ui, ResultLabel::LotwDownload, 0));
         RefreshHostLog();
         return;
     }
@@ -163,9 +165,10 @@ void RunLotwDownload(WorkflowContext& context) {
         outcome);
     const bool complete = isCompleteReport(ui, *lines);
     ShowListInTextEditor(UnmatchedLines(outcome.unmatched), QStringLiteral("LoTWErrorList.txt"));
-    ShowConfirmed(ui, ResultLabel::LotwDownload, outcome.confirmed);
+    const QString result = ShowConfirmed(ui, ResultLabel::LotwDownload, outcome.confirmed);
     if (complete)
-        MoveSinceDate(ui, SinceDate::Lotw, inputs, QStringLiteral("LotWDate_Date"));
+        MoveSinceDate(run, ui, SinceDate::Lotw, inputs, QStringLiteral("LotWDate_Date"));
+    run.finish(result);
     RefreshHostLog();
 }
 

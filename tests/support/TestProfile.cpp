@@ -18,6 +18,9 @@ TestProfile::TestProfile(int qsosPerLog, const QString& trustedQslPath) {
 
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(options.configHome));
     qputenv("TQSLDIR", QFile::encodeName(dir_.path() + QStringLiteral("/tqsl")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.path() + QStringLiteral("/data")));
+    journal_ = std::make_unique<Journal>(Journal::defaultFile());
+    Journal::setCurrent(journal_.get());
     QDir().mkpath(programFolder());
     QFile::copy(BinaryFolder() + QStringLiteral("/Submode.txt"),
                 programFolder() + QStringLiteral("Submode.txt"));
@@ -25,9 +28,12 @@ TestProfile::TestProfile(int qsosPerLog, const QString& trustedQslPath) {
 }
 
 TestProfile::~TestProfile() {
+    Journal::setCurrent(nullptr);
+    journal_.reset();
     SetProgramFolder(QString());
     qunsetenv("XDG_CONFIG_HOME");
     qunsetenv("TQSLDIR");
+    qunsetenv("XDG_DATA_HOME");
 }
 
 HostConfig TestProfile::hostConfig() const {
