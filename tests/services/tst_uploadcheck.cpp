@@ -39,6 +39,11 @@ QJsonObject checkFault(QJsonObject rule) {
     return rule;
 }
 
+// A log's mode as the export writes it: BPSK31 goes out as the submode PSK31.
+QString exportedMode(QString logMode) {
+    return logMode.startsWith("BPSK") ? logMode.mid(1) : logMode;
+}
+
 // "13 Dec 2026 10:02" and "13 Dec 2026", spelt out here rather than by the program's format.
 QString dayText(const QDateTime& utc) {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -89,13 +94,13 @@ class TestUploadCheck : public QObject {
         return queries;
     }
     // A recorded QSO as the list of missing QSOs shows it: call, date, time, band, mode, as the
-    // log holds them and, for the band, as LoTW took it from the signed file.
+    // log holds them and the export writes them.
     QString listed(const UploadedQso& qso) const {
         const QVariantList row = run_->log.firstRow(
             "SELECT Callsign, QSODate, QSOTime, QSOMode FROM Log_Main WHERE Id = ?", {qso.key});
         return QStringLiteral("  %1 %2 %3 %4 %5")
             .arg(row[0].toString(), row[1].toString().left(10), row[2].toString().left(5), qso.band,
-                 row[3].toString());
+                 exportedMode(row[3].toString()));
     }
     QString callOf(const QVariant& key) const {
         return run_->log.field(table, key.toLongLong(), "Callsign").toString();
@@ -146,7 +151,9 @@ private Q_SLOTS:
             QCOMPARE(qso.band, received[i]["BAND"].toString());
             QCOMPARE(qso.qsoDate, received[i]["QSO_DATE"].toString());
             QCOMPARE(qso.qsoTime, received[i]["TIME_ON"].toString().left(4));
-            QCOMPARE(qso.mode, run_->log.field(table, keys[i].toLongLong(), "QSOMode").toString());
+            QCOMPARE(
+                qso.mode,
+                exportedMode(run_->log.field(table, keys[i].toLongLong(), "QSOMode").toString()));
             QVERIFY(!qso.foundUtc.isValid());
         }
 
