@@ -20,6 +20,7 @@
 
 #include <QMap>
 #include <algorithm>
+#include <optional>
 
 namespace qslsync {
 
@@ -89,8 +90,9 @@ QList<CheckedUpload> checkedUploads(const QList<LotwUploadRecord>& uploads,
     return checked;
 }
 
-// The check itself; throws Error saying why it could not run.
-UploadCheckReport runCheck(WorkflowContext& context, UploadCheckStart start, bool& shown) {
+// The check itself: none when no upload waits for it and it was not asked for. Throws Error
+// saying why it could not run.
+std::optional<UploadCheckReport> runCheck(WorkflowContext& context, UploadCheckStart start) {
     const LogSettings& log = context.config.log;
     if (log.lotwUser.isEmpty())
         throw Error(QStringLiteral("The log has no LoTW login in Morvex_Log."));
@@ -103,10 +105,10 @@ UploadCheckReport runCheck(WorkflowContext& context, UploadCheckStart start, boo
                                    "on as before.")
                         .arg(error.message()));
     }
-    UploadCheckReport report;
     if (uploads.isEmpty()) {
-        shown = start == UploadCheckStart::OnDemand;
-        return report;
+        if (start == UploadCheckStart::AfterDownload)
+            return std::nullopt;
+        return UploadCheckReport{};
     }
     const QDateTime sinceUtc = uploads.first().uploadedUtc;
     const QStringList lines = fetchReceived(context, sinceUtc);
@@ -117,8 +119,8 @@ UploadCheckReport runCheck(WorkflowContext& context, UploadCheckStart start, boo
     } catch (const Error& error) {
         throw Error(QStringLiteral("The QSOs found cannot be recorded. %1").arg(error.message()));
     }
+    UploadCheckReport report;
     report.uploads = checkedUploads(uploads, found, nowUtc);
-    shown = true;
     return report;
 }
 
@@ -157,16 +159,16 @@ void RecordLotwUpload(WorkflowContext& context, qint64 runId, const QDateTime& s
 }
 
 UploadCheckReport CheckLotwUploads(WorkflowContext& context, UploadCheckStart start) {
-    UploadCheckReport report;
-    bool shown = true;
+    std::optional<UploadCheckReport> report;
     try {
-        report = runCheck(context, start, shown);
+        report = runCheck(context, start);
     } catch (const Error& error) {
-        report.failure = notRun(error.message());
+        report = UploadCheckReport{notRun(error.message()), {}};
     }
-    if (shown)
-        context.ui.showUploadCheck(report);
-    return report;
+    if (!report)
+        return {};
+    context.ui.showUploadCheck(*report);
+    return *report;
 }
 
 void SendUploadAgain(WorkflowContext& context, const LotwUploadRecord& upload) {
