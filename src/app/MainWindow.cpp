@@ -4,6 +4,7 @@
 #include "ErrorBox.h"
 #include "ProductName.h"
 #include "ServiceBadge.h"
+#include "UploadCheckWindow.h"
 #include "WindowFont.h"
 #include "WindowPosition.h"
 #include "core/WaitPoint.h"
@@ -13,6 +14,7 @@
 #include "services/ServiceAddresses.h"
 #include "services/ServiceSettings.h"
 #include "services/Startup.h"
+#include "services/UploadCheck.h"
 #include "services/WorkflowContext.h"
 #include "services/Workflows.h"
 
@@ -120,6 +122,7 @@ void MainWindow::connectHandlers() {
     connect(eqslBadge, &ServiceBadge::clicked, this, &MainWindow::openEqslLoginPage);
     connect(ignoreListButton, &QPushButton::clicked, this, &MainWindow::openIgnoreList);
     connect(uploadAdifButton, &QPushButton::clicked, this, &MainWindow::uploadAdifToClubLog);
+    connect(checkUploadsButton, &QPushButton::clicked, this, &MainWindow::checkUploads);
     connect(hostLogPoll, &QTimer::timeout, this, &MainWindow::followHostLogSelection);
     connect(clubLogPassword, &QLineEdit::textEdited, this, &MainWindow::notePasswordNotKept);
 }
@@ -212,6 +215,11 @@ void MainWindow::uploadAdifToClubLog() {
         const QString path = fileChooser() ? fileChooser()(this) : chooseAdifFile(this);
         RunClubLogOnDemand(context, path);
     });
+}
+
+void MainWindow::checkUploads() {
+    runWorkflow(
+        [](WorkflowContext& context) { CheckLotwUploads(context, UploadCheckStart::OnDemand); });
 }
 
 void MainWindow::runWorkflow(const std::function<void(WorkflowContext&)>& body) {
@@ -374,6 +382,22 @@ void MainWindow::addClubLogInfoLine(const QString& line) {
 
 void MainWindow::closeClubLogInfo() {
     clubLogInfo().closeReport();
+}
+
+void MainWindow::showUploadCheck(const UploadCheckReport& report) {
+    if (!uploadCheck_) {
+        uploadCheck_ = new UploadCheckWindow(
+            [this](const LotwUploadRecord& upload) {
+                bool ran = false;
+                runWorkflow([&](WorkflowContext& context) {
+                    SendUploadAgain(context, upload);
+                    ran = true;
+                });
+                return ran;
+            },
+            this);
+    }
+    uploadCheck_->showReport(report);
 }
 
 } // namespace qslsync

@@ -13,7 +13,7 @@
 //   Image1              lotwUploadBadge        Label1              trustedQslPathLabel
 //   edTrustedQSLPatch   trustedQslPath         Label2              stationLocationLabel
 //   edLocation          stationLocation        cbKeep              keepWorkingFiles
-//   lbLoTW              lotwUploadResult
+//   lbLoTW              lotwUploadResult       btnCheckUploads     checkUploadsButton
 // On the tab "LoTW Download":
 //   Image3              lotwDownloadBadge      lbLoTWDownload      lotwDownloadResult
 //   DateTimePickerLoTW  lotwSince              cbUpdateloc         copyGrid
@@ -63,6 +63,7 @@ namespace qslsync {
 class ClubLogInfoWindow;
 class Error;
 class ServiceBadge;
+class UploadCheckWindow;
 struct WorkflowContext;
 
 // The main window: four tabs, one action button that runs the workflow of the tab in view, the
@@ -108,6 +109,7 @@ public:
     void openClubLogInfo() override;
     void addClubLogInfoLine(const QString& line) override;
     void closeClubLogInfo() override;
+    void showUploadCheck(const UploadCheckReport& report) override;
 
 public Q_SLOTS:
     // Adopts the log the host logger's log selector shows, once no run is under way.
@@ -138,6 +140,7 @@ private:
     void openEqslLoginPage();
     void openIgnoreList();
     void uploadAdifToClubLog();
+    void checkUploads();
 
     // Window state in lotw.ini.
     void restoreWindowState();
@@ -174,6 +177,7 @@ private:
     QComboBox* stationLocation;
     QCheckBox* keepWorkingFiles;
     QLabel* lotwUploadResult;
+    QPushButton* checkUploadsButton;
     // "LoTW Download".
     ServiceBadge* lotwDownloadBadge;
     QLabel* lotwDownloadResult;
@@ -220,6 +224,7 @@ private:
     Journal* previousJournal_ = nullptr;
     QPointer<ClubLogInfoWindow> clubLogInfo_;
     ClubLogInfoWindow* ownClubLogInfo_ = nullptr;
+    UploadCheckWindow* uploadCheck_ = nullptr;
     // The info window's stored position, read with the main window's state.
     IniEntries clubLogInfoState_;
     bool workflowRunning_ = false;

@@ -140,7 +140,7 @@ void MainWindow::createLotwUploadTab() {
     lotwUploadBadge =
         place(new ServiceBadge(QStringLiteral("LoTW"), QStringLiteral("Logbook of The World"),
                                QColor(0x1f, 0x4e, 0x9c), lotwUploadPage),
-              "Image1", 6, 8, 214, 198);
+              "Image1", 6, 8, 214, 166);
     lotwUploadBadge->setCursor(Qt::PointingHandCursor);
     lotwUploadBadge->setToolTip(QStringLiteral("Open the LoTW login page"));
     trustedQslPathLabel =
@@ -158,6 +158,9 @@ void MainWindow::createLotwUploadTab() {
     keepWorkingFiles =
         checkBox(lotwUploadPage, "cbKeep", QStringLiteral("Save adi and tq8 files"), 232, 130, 212);
     lotwUploadResult = resultLabel(lotwUploadPage, "lbLoTW", 232, 158, 212, 46);
+    checkUploadsButton = place(new QPushButton(QStringLiteral("Check uploads"), lotwUploadPage),
+                               "btnCheckUploads", 6, 180, 214, 26);
+    checkUploadsButton->setToolTip(QStringLiteral("Ask LoTW whether it holds every QSO uploaded"));
 }
 
 void MainWindow::createLotwDownloadTab() {

@@ -4,8 +4,10 @@
 #include "CountyColumn.h"
 #include "HttpClient.h"
 #include "JournaledRun.h"
+#include "LotwReportMarks.h"
 #include "ServiceAddresses.h"
 #include "SinceDate.h"
+#include "UploadCheck.h"
 #include "WorkflowContext.h"
 #include "core/Clock.h"
 #include "core/Delay.h"
@@ -22,11 +24,6 @@
 namespace qslsync {
 
 namespace {
-
-// Compatibility: a report is told by its header line, as the host logger tells it.
-const QString reportHeader = QStringLiteral("ARRL Logbook of the World Status Report");
-// The last line of every complete report.
-const QString reportEnd = QStringLiteral("<APP_LoTW_EOF>");
 
 // Asks LoTW for the report and saves its body byte for byte into the report file, which is
 // created empty first so that no earlier report can pass for this one. The report's lines; none
@@ -102,25 +99,22 @@ bool anyLineContains(const QStringList& lines, const QString& text,
 // cut short, the confirmations since that date are still to come. False, after saying what is
 // wrong, for anything else.
 bool isCompleteReport(WorkflowUi& ui, const QStringList& lines) {
-    if (!anyLineContains(lines, reportHeader)) {
+    if (!anyLineContains(lines, lotwReportHeader)) {
         ui.showMessage(MessageIcon::Warning,
                        QStringLiteral("The file does not appear to be an ARRL LoTW ADIF file."));
         // Compatibility: LoTW's answer to a wrong login is told by its text, in any case.
-        if (anyLineContains(lines, QStringLiteral("Username/password incorrect"),
-                            Qt::CaseInsensitive))
-            ui.showMessage(MessageIcon::Warning,
-                           QStringLiteral("LoTW refused the user name or password. Check the "
-                                          "LoTW login and password of this log in Morvex_Log."));
+        if (anyLineContains(lines, lotwLoginRefused, Qt::CaseInsensitive))
+            ui.showMessage(MessageIcon::Warning, lotwLoginRefusedAdvice);
         return false;
     }
     // A report cut short may still arrive as a whole HTTP answer; only its end mark tells.
-    if (!anyLineContains(lines, reportEnd, Qt::CaseInsensitive)) {
+    if (!anyLineContains(lines, lotwReportEnd, Qt::CaseInsensitive)) {
         ui.showMessage(MessageIcon::Warning,
                        QStringLiteral("The LoTW report arrived incomplete: it ends before its end "
                                       "mark %1. The confirmations it holds were handled; the "
                                       "since date stays as it was, so the next download asks "
                                       "for the rest again.")
-                           .arg(reportEnd));
+                           .arg(lotwReportEnd));
         return false;
     }
     return true;
@@ -170,6 +164,8 @@ void RunLotwDownload(WorkflowContext& context) {
         MoveSinceDate(run, ui, SinceDate::Lotw, inputs, QStringLiteral("LotWDate_Date"));
     run.finish(result);
     RefreshHostLog();
+    // One more request: whether LoTW has the QSOs uploaded. Its failure leaves the result above.
+    CheckLotwUploads(context, UploadCheckStart::AfterDownload);
 }
 
 } // namespace qslsync

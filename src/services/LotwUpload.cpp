@@ -8,8 +8,10 @@
 #include "ServiceAddresses.h"
 #include "TrustedQsl.h"
 #include "TrustedQslSignedFile.h"
+#include "UploadCheck.h"
 #include "WorkflowContext.h"
 #include "adif/AdifExport.h"
+#include "core/Clock.h"
 #include "core/Error.h"
 #include "core/TextFiles.h"
 #include "hostlog/LogDatabase.h"
@@ -100,6 +102,7 @@ Signing signWithTrustedQsl(const LotwUploadInputs& inputs, const QString& adifPa
 // left out as the user reads them.
 struct SignedPart {
     QVariantList keys;
+    QList<QsoIdentity> qsos; // as exported, key by key
     QStringList leftOut;
 };
 
@@ -123,9 +126,10 @@ SignedPart signedPart(const AdifExport& exported, const QString& signedPath,
     }
     SignedPart part;
     for (qsizetype i = 0; i < inFile.size(); ++i) {
-        if (isSigned[i])
+        if (isSigned[i]) {
             part.keys.append(exported.exportedKeys[i]);
-        else
+            part.qsos.append(inFile[i]);
+        } else
             part.leftOut.append(QsoText(inFile[i]));
     }
     if (part.keys.isEmpty())
@@ -153,9 +157,11 @@ void reportLeftOut(WorkflowUi& ui, const SignedPart& part, const QString& words)
 }
 
 // Only a successful HTTP status can carry an acceptance: an error page of the site or of a
-// proxy may still show the upload page's heading. The outcome in words.
+// proxy may still show the upload page's heading. An accepted upload is recorded, for the check
+// that LoTW received it. The outcome in words.
 QString judgeReply(WorkflowContext& context, int status, const QString& reply,
-                   const QVariantList& signedKeys) {
+                   const SignedPart& part, qint64 runId, const QDateTime& sentUtc) {
+    const QVariantList& signedKeys = part.keys;
     const LotwVerdict verdict = JudgeLotwReply(reply, context.config.log.lotwPassword);
     const bool statusOk = status >= 200 && status < 300;
     if (verdict.accepted && statusOk) {
@@ -167,6 +173,7 @@ QString judgeReply(WorkflowContext& context, int status, const QString& reply,
                             .arg(signedKeys.size())
                             .arg(error.message()));
         }
+        RecordLotwUpload(context, runId, sentUtc, signedKeys, part.qsos);
         const QString result =
             QStringLiteral("Uploading was successful ! QSO:") + QString::number(signedKeys.size());
         context.ui.setResult(ResultLabel::LotwUpload, result);
@@ -184,11 +191,13 @@ QString judgeReply(WorkflowContext& context, int status, const QString& reply,
 }
 
 // The outcome in words.
-QString uploadSignedFile(WorkflowContext& context, const QString& signedPath,
-                         const QByteArray& signedBytes, const QVariantList& signedKeys) {
+QString uploadSignedFile(WorkflowContext& context, qint64 runId, const QString& signedPath,
+                         const QByteArray& signedBytes, const SignedPart& part) {
     const QUrl address = LotwUploadAddress(context.services, context.config.log.lotwUser,
                                            context.config.log.lotwPassword);
     const QString boundary = MakeBoundary();
+    // Taken before sending: LoTW may process the file before its answer is here.
+    const QDateTime sentUtc = Clock::current().nowUtc();
     const HttpAnswer answer = HttpClient(context.services)
                                   .post(address, LotwUploadBody(boundary, signedPath, signedBytes),
                                         MultipartContentType(boundary));
@@ -200,7 +209,7 @@ QString uploadSignedFile(WorkflowContext& context, const QString& signedPath,
                                    answer.failure);
         return QStringLiteral("The upload did not reach LoTW.");
     }
-    return judgeReply(context, answer.status, DecodeText(answer.body), signedKeys);
+    return judgeReply(context, answer.status, DecodeText(answer.body), part, runId, sentUtc);
 }
 
 // A working file that cannot be deleted is left in place and named, so the user can remove it.
@@ -240,7 +249,8 @@ void RunLotwUpload(WorkflowContext& context) {
     const SignedPart part = signedPart(exported, signedPath, signing);
     if (!part.leftOut.isEmpty())
         reportLeftOut(ui, part, signing.words);
-    const QString result = uploadSignedFile(context, signedPath, signing.signedBytes, part.keys);
+    const QString result =
+        uploadSignedFile(context, run.id(), signedPath, signing.signedBytes, part);
     run.finish(result);
 
     if (ui.lotwUploadInputs().clubLogWithLotw)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UploadCheckReport.h"
 #include "hostlog/Journal.h"
 
 #include <QDate>
@@ -75,6 +76,13 @@ public:
     virtual bool confirmPreview(const ChangePreview& preview) {
         Q_UNUSED(preview);
         return false;
+    }
+
+    // What a check that LoTW received the uploads found (services/UploadCheck.h). Without a
+    // window of its own for it, it is a message.
+    virtual void showUploadCheck(const UploadCheckReport& report) {
+        showMessage(report.ran() ? MessageIcon::Information : MessageIcon::Warning,
+                    report.lines().join(QLatin1Char('\n')));
     }
 
     // The Club Log info window.

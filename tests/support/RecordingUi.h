@@ -32,6 +32,7 @@ public:
     QStringList clubLogInfo; // every line added, across openings
     int clubLogOpened = 0;
     int clubLogClosed = 0;
+    QList<UploadCheckReport> uploadChecks;
     // Called while a message box would wait for the user.
     std::function<void(const Message&)> onMessage;
 
@@ -53,6 +54,7 @@ public:
     }
     CopyOptions copyOptions() override { return copy; }
     ClubLogAccount clubLogAccount() override { return account; }
+    void showUploadCheck(const UploadCheckReport& report) override { uploadChecks.append(report); }
     void openClubLogInfo() override { ++clubLogOpened; }
     void addClubLogInfoLine(const QString& line) override { clubLogInfo.append(line); }
     void closeClubLogInfo() override { ++clubLogClosed; }

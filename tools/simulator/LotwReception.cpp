@@ -1,35 +1,13 @@
 #include "LotwReception.h"
 
+#include "adif/Gunzip.h"
 #include "adif/TagRecords.h"
 
 #include <optional>
-#include <zlib.h>
 
 namespace simulator {
 
 namespace {
-
-std::optional<QByteArray> gunzip(const QByteArray& packed) {
-    z_stream stream{};
-    // 16 + MAX_WBITS: the gzip wrapper, not zlib's own.
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        return std::nullopt;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
-    stream.avail_in = uInt(packed.size());
-    QByteArray text;
-    char buffer[16384];
-    int status = Z_OK;
-    while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        status = inflate(&stream, Z_NO_FLUSH);
-        text.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
-    }
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END)
-        return std::nullopt;
-    return text;
-}
 
 QString digitsOf(QString text) {
     text.remove(QLatin1Char('-')).remove(QLatin1Char(':')).remove(QLatin1Char('Z'));
@@ -54,7 +32,7 @@ QString modeGroup(const QString& mode) {
 } // namespace
 
 QList<QJsonObject> ReceivedContacts(const QByteArray& signedFile) {
-    const std::optional<QByteArray> text = gunzip(signedFile);
+    const std::optional<QByteArray> text = qslsync::Gunzip(signedFile);
     if (!text)
         return {};
     QList<QJsonObject> contacts;
