@@ -2,6 +2,7 @@
 // fixed size, so every control has a fixed place.
 #include "MainWindow.h"
 #include "ServiceBadge.h"
+#include "services/SavedControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,7 +85,6 @@ QLineEdit* accountEdit(QWidget* parent, const char* name, int left, int top) {
     return edit;
 }
 
-const QDate kSinceDate(2023, 1, 13);
 const QDate kIntervalDate(2023, 1, 26);
 
 } // namespace
@@ -170,7 +170,7 @@ void MainWindow::createLotwDownloadTab() {
     lotwDownloadBadge->setCursor(Qt::PointingHandCursor);
     lotwDownloadBadge->setToolTip(QStringLiteral("Open the LoTW login page"));
     lotwDownloadResult = resultLabel(lotwDownloadPage, "lbLoTWDownload", 226, 4, 222, 20);
-    lotwSince = datePicker(lotwDownloadPage, "DateTimePickerLoTW", kSinceDate, 226, 30, 108);
+    lotwSince = datePicker(lotwDownloadPage, "DateTimePickerLoTW", kFirstSinceDate, 226, 30, 108);
     copyGrid = checkBox(lotwDownloadPage, "cbUpdateloc", QStringLiteral("Update QTH locator"), 226,
                         60, 124);
     copyState =
@@ -207,7 +207,7 @@ void MainWindow::createEqslTab() {
     eqslBadge->setToolTip(QStringLiteral("Open the eQSL login page"));
     eqslResult = resultLabel(eqslDownloadPage, "lbeQSL", 20, 114, 410, 20);
     eqslResult->setAlignment(Qt::AlignCenter);
-    eqslSince = datePicker(eqslDownloadPage, "DateTimePickereQSL", kSinceDate, 50, 142, 110);
+    eqslSince = datePicker(eqslDownloadPage, "DateTimePickereQSL", kFirstSinceDate, 50, 142, 110);
     ignoreListButton = place(new QPushButton(QStringLiteral("Ignore Callsign"), eqslDownloadPage),
                              "btnIgnoreList", 50, 174, 110, 25);
     eqslIntervalBevel = verticalBevel(eqslDownloadPage, "Bevel2", 200, 140, 74);
