@@ -190,6 +190,28 @@ private Q_SLOTS:
         window.close();
     }
 
+    // Closing the window while it waits gives the run up: it never starts, and the window closes
+    // without waiting for the other program.
+    void closingTheWindowGivesTheWaitUp() {
+        const auto profile = newProfile();
+        QProcess other;
+        startDownload(other, *profile);
+        bool ran = false;
+        MainWindow::setWorkflowRunner([&](MainWindow::Tab, WorkflowContext&) { ran = true; });
+        HostConfig config;
+        MainWindow window(config);
+        window.show();
+        Control<QTabWidget>(window, "RzPageControl1")->setCurrentIndex(MainWindow::LotwDownloadTab);
+        QTimer::singleShot(700, &window, [&] { window.close(); });
+        QTest::mouseClick(Control<QPushButton>(window, "btnAction"), Qt::LeftButton);
+
+        QVERIFY(!ran);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(other.state(), QProcess::Running);
+        QVERIFY(other.waitForFinished(30000));
+        QCOMPARE(FinishedRun(other).exitCode, 0);
+    }
+
     // The window holds the log only while its own run is under way: a run from the command line
     // meanwhile leaves with status 4 naming the window's process, and one after it runs.
     void windowHoldsTheLogOnlyDuringItsRun() {
