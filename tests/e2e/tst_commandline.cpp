@@ -1,6 +1,7 @@
 // Runs from the command line: the real program started with --run on a test profile, without a
 // display, against the service simulator. What it prints, its exit status, and what it changed in
 // the log, the since dates and the files.
+#include "../services/DownloadFixture.h"
 #include "ProgramProcess.h"
 #include "Simulator.h"
 #include "TestProfile.h"
@@ -15,7 +16,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 #include <QUuid>
 #include <memory>
@@ -27,7 +27,7 @@ namespace {
 const QStringList kLogTables{QStringLiteral("Log_Main"), QStringLiteral("Log_Portable"),
                              QStringLiteral("Log_Contest")};
 
-// The profile's log database, read through a connection of its own.
+// Counts in the profile's log database, read through a connection of its own.
 class LogRows {
 public:
     explicit LogRows(const TestProfile& profile) : name_(QUuid::createUuid().toString()) {
@@ -48,24 +48,6 @@ public:
             !query.next())
             qFatal("count: %s", qPrintable(query.lastError().text()));
         return query.value(0).toInt();
-    }
-
-    // Every row of every log, as text.
-    QString dump() const {
-        QString text;
-        for (const QString& table : kLogTables) {
-            QSqlQuery query(QSqlDatabase::database(name_));
-            if (!query.exec(QStringLiteral("SELECT * FROM [%1] ORDER BY ID").arg(table)))
-                qFatal("dump: %s", qPrintable(query.lastError().text()));
-            while (query.next()) {
-                const QSqlRecord record = query.record();
-                text += table;
-                for (int i = 0; i < record.count(); ++i)
-                    text += QLatin1Char('|') + record.value(i).toString();
-                text += QLatin1Char('\n');
-            }
-        }
-        return text;
     }
 
 private:
@@ -91,7 +73,7 @@ struct Snapshot {
 
 Snapshot snapshotOf(const TestProfile& profile, const Simulator& simulator) {
     Snapshot snapshot;
-    snapshot.rows = LogRows(profile).dump();
+    snapshot.rows = testing::LogFile(profile.profile().databaseFile).dump(kLogTables);
     snapshot.registry = fileBytes(profile.profile().registryFile);
     snapshot.settings = fileBytes(profile.programFolder() + QStringLiteral("lotw.ini"));
     QDirIterator files(profile.root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
