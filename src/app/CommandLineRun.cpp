@@ -147,6 +147,34 @@ void runReported(Workflow workflow, const CommandLineRequest& request, HostConfi
         ui.info(QStringLiteral("Succeeded."));
 }
 
+// The Club Log password where the window finds it; read only for a run that uploads to Club
+// Log, since the credential store may take a while to answer.
+QString clubLogPassword(const IniEntries& state, ConsoleOutput& output) {
+    const SavedPassword password = ReadClubLogPassword(state);
+    if (password.storeUnavailable)
+        output.writeError(kProgram + QStringLiteral(": warning: The credential store cannot be "
+                                                    "reached, so the Club Log password is not "
+                                                    "known to this run."));
+    return password.password;
+}
+
+// Runs every workflow of the request, in order; the exit status says whether all succeeded.
+int runWorkflows(const CommandLineRequest& request, HostConfig& config, LogDatabase& database,
+                 const ConsoleUi::Inputs& inputs, ConsoleOutput& output) {
+    ConsoleUi ui(output, config, inputs);
+    // The lists of unmatched confirmations are written and named, but no editor is started.
+    SetTextEditorOpener([&ui](const QString& path) {
+        ui.info(QStringLiteral("The unmatched confirmations are listed in \"%1\".").arg(path));
+    });
+    const auto noEditor = qScopeGuard([] { SetTextEditorOpener(nullptr); });
+    bool anyFailed = false;
+    for (const Workflow workflow : request.workflows) {
+        runReported(workflow, request, config, database, ui);
+        anyFailed = anyFailed || ui.failed();
+    }
+    return anyFailed ? ExitWorkflowFailed : ExitSucceeded;
+}
+
 } // namespace
 
 int RunFromCommandLine(const QStringList& arguments, ConsoleOutput& output) {
@@ -185,14 +213,6 @@ int RunFromCommandLine(const QStringList& arguments, ConsoleOutput& output) {
 
     const SavedControls saved = SavedControls::fromEntries(state);
     ConsoleUi::Inputs inputs = inputsOf(request, saved, startup);
-    if (usesClubLog(request, saved)) {
-        const SavedPassword password = ReadClubLogPassword(state);
-        inputs.account.password = password.password;
-        if (password.storeUnavailable)
-            output.writeError(kProgram + QStringLiteral(": warning: The credential store cannot "
-                                                        "be reached, so the Club Log password is "
-                                                        "not known to this run."));
-    }
 
     RunLock lock(config.installPath);
     switch (lock.tryTake()) {
@@ -204,18 +224,9 @@ int RunFromCommandLine(const QStringList& arguments, ConsoleOutput& output) {
         return failWith(output, ExitWorkflowFailed, lock.obstacle());
     }
 
-    ConsoleUi ui(output, config, inputs);
-    // The lists of unmatched confirmations are written and named, but no editor is started.
-    SetTextEditorOpener([&ui](const QString& path) {
-        ui.info(QStringLiteral("The unmatched confirmations are listed in \"%1\".").arg(path));
-    });
-    const auto noEditor = qScopeGuard([] { SetTextEditorOpener(nullptr); });
-    bool anyFailed = false;
-    for (const Workflow workflow : request.workflows) {
-        runReported(workflow, request, config, database, ui);
-        anyFailed = anyFailed || ui.failed();
-    }
-    return anyFailed ? ExitWorkflowFailed : ExitSucceeded;
+    if (usesClubLog(request, saved))
+        inputs.account.password = clubLogPassword(state, output);
+    return runWorkflows(request, config, database, inputs, output);
 }
 
 int RunCommandLineProgram(int argc, char* argv[]) {
