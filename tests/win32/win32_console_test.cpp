@@ -6,8 +6,9 @@
 int main() {
     using namespace qslsync::win32;
     AttachParentConsole();
-    const bool written = WriteStandardLine(false, L"lotw-download: info: Confirmed: 5 QSO") &&
-                         WriteStandardLine(false, L"qslsync: info: Gr\u00fc\u00dfe aus K\u00f6ln") &&
-                         WriteStandardLine(true, L"lotw-download: error: Failed.");
+    const bool written =
+        WriteStandardLine(false, L"lotw-download: info: Confirmed: 5 QSO") &&
+        WriteStandardLine(false, L"qslsync: info: Gr\u00fc\u00dfe aus K\u00f6ln") &&
+        WriteStandardLine(true, L"lotw-download: error: Failed.");
     return written ? 0 : 1;
 }
