@@ -9,6 +9,7 @@
 // It prints the figures and their ratios.
 #include "LargeLogSet.h"
 #include "RecordingUi.h"
+#include "SeamGuard.h"
 #include "SearchEachRecord.h"
 #include "Simulator.h"
 #include "TestProfile.h"
@@ -173,7 +174,7 @@ Figures runWorkflow(const Case& c, const TestProfile& profile, LogDatabase& data
     (c.lotw() ? services.lotw : services.eqsl) = prepared.baseUrl;
     services.caCertificates = prepared.caFile;
     WorkflowContext context{config, database, ui, services};
-    SetTextEditorOpener([](const QString&) {});
+    const SeamGuard noEditor(SetTextEditorOpener, [](const QString&) {});
 
     GapMeter gaps;
     ui.clock.start();
@@ -214,7 +215,7 @@ Figures runLoop(const Case& c, const QString& reportFile, LogDatabase& database,
     Figures figures;
     int records = 0;
     for (const QString& line : ReadTextLines(reportFile)) {
-        if (c.lotw() ? !ReadLotwLine(record, line) : !ReadEqslLine(record, line))
+        if (!ReadReportLine(c.reportForm(), record, line))
             continue;
         NormaliseReportQso(record, c.reportForm());
         if (matcher.match(record, action))
@@ -236,7 +237,7 @@ Figures runFloor(const Case& c, const QString& reportFile, LogDatabase& database
     ReportQso record;
     int records = 0;
     for (const QString& line : ReadTextLines(reportFile)) {
-        if (c.lotw() ? !ReadLotwLine(record, line) : !ReadEqslLine(record, line))
+        if (!ReadReportLine(c.reportForm(), record, line))
             continue;
         NormaliseReportQso(record, c.reportForm());
         record.clear();

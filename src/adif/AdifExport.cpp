@@ -22,8 +22,8 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-// The creating program named in the file's header is the host logger, whose home page ends
-// header line 3.
+// Compatibility: the file's header names the host logger, version 3.31-61, as the program that
+// made it, with its home page ending header line 3.
 const QString hostLoggerHomePage = QStringLiteral("https://www.morvexlog.com");
 
 const QString folderName = QStringLiteral("LoTW Logs");
@@ -101,11 +101,14 @@ private:
 
 QString modeFields(const QString& qsoMode, const SubmodeList& submodes) {
     QString mode = qsoMode;
+    // Compatibility: the host logger's CONTEST goes out as CONTESTI, the mode the downloads read
+    // back as CONTEST.
     if (mode == QLatin1String("CONTEST"))
         mode += QLatin1Char('I');
     const QString adifMode = submodes.adifModeOf(mode);
     if (adifMode.isEmpty())
         return field("MODE"_L1, mode);
+    // Compatibility: the log's BPSK31 goes out as the submode PSK31, losing its first letter.
     if (mode.contains(QLatin1String("BPSK")))
         mode.remove(0, 1);
     return field("MODE"_L1, adifMode) + field("SUBMODE"_L1, mode);

@@ -30,7 +30,8 @@ ClubLogInfoWindow::ClubLogInfoWindow(QWidget* parent)
     report->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     report->setFocusPolicy(Qt::ClickFocus);
 
-    // Until the main window puts it where it was last time.
+    // Compatibility: where it has always first appeared, until the main window puts it where it
+    // was last time.
     move(927, 549);
 }
 

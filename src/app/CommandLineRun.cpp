@@ -7,6 +7,7 @@
 #include "core/TextEditor.h"
 #include "hostlog/HostSettings.h"
 #include "hostlog/HostWindows.h"
+#include "hostlog/Journal.h"
 #include "hostlog/LogDatabase.h"
 #include "hostlog/RunLock.h"
 #include "services/ClubLogUpload.h"
@@ -34,7 +35,7 @@ int failWith(ConsoleOutput& output, int status, const QString& text) {
 
 // The log the host logger shows now, as the window's poll would have adopted it.
 void followHostLogSelection(HostConfig& config, LogDatabase& database) {
-    const std::optional<QString> selected = HostWindows::system().logSelectorText();
+    const std::optional<QString> selected = HostWindows::current().logSelectorText();
     if (!selected || *selected == config.logName)
         return;
     config.logName = *selected;
@@ -99,8 +100,8 @@ ConsoleUi::Inputs inputsOf(const CommandLineRequest& request, const SavedControl
     inputs.upload = {startup.trustedQslPath.value_or(QString()),
                      request.location.value_or(saved.location), saved.keepFiles,
                      saved.clubLogWithLotw};
-    inputs.lotwSince = startup.lotwDate.value_or(kFirstSinceDate);
-    inputs.eqslSince = startup.eqslDate.value_or(kFirstSinceDate);
+    inputs.lotwSince = startup.lotwDate.value_or(initialSinceDate);
+    inputs.eqslSince = startup.eqslDate.value_or(initialSinceDate);
     inputs.copy = {saved.copyGrid, saved.copyState, saved.copyIota, saved.copyCounty,
                    saved.countyField};
     inputs.account = {saved.clubLogEmail, QString(), saved.clubLogCallsign};
@@ -127,12 +128,12 @@ void runWorkflow(Workflow workflow, WorkflowContext& context, const QString& clu
 // Runs the workflow as the window's button would, on the log the host logger shows now; an
 // error that ends it is reported, and the next workflow still runs.
 void runReported(Workflow workflow, const CommandLineRequest& request, HostConfig& config,
-                 LogDatabase& database, ConsoleUi& ui) {
+                 LogDatabase& database, Journal& journal, ConsoleUi& ui) {
     ui.beginWorkflow(WorkflowName(workflow));
     try {
         followHostLogSelection(config, database);
         ui.info(QStringLiteral("Started on the log \"%1\".").arg(config.logName));
-        WorkflowContext context{config, database, ui, ServiceSettings::loadDefault()};
+        WorkflowContext context{config, database, ui, ServiceSettings::loadDefault(), journal};
         runWorkflow(workflow, context, request.clubLogFile);
     } catch (const Error& error) {
         ui.error(error.message());
@@ -167,9 +168,14 @@ int runWorkflows(const CommandLineRequest& request, HostConfig& config, LogDatab
         ui.info(QStringLiteral("The unmatched confirmations are listed in \"%1\".").arg(path));
     });
     const auto noEditor = qScopeGuard([] { SetTextEditorOpener(nullptr); });
+    // The journal the window keeps, so that the History lists these runs and can undo them. One
+    // that cannot be written fails each workflow before it changes anything.
+    Journal journal;
+    Journal* const previousJournal = Journal::setCurrent(&journal);
+    const auto noJournal = qScopeGuard([previousJournal] { Journal::setCurrent(previousJournal); });
     bool anyFailed = false;
     for (const Workflow workflow : request.workflows) {
-        runReported(workflow, request, config, database, ui);
+        runReported(workflow, request, config, database, journal, ui);
         anyFailed = anyFailed || ui.failed();
     }
     return anyFailed ? ExitWorkflowFailed : ExitSucceeded;
@@ -194,7 +200,7 @@ int RunFromCommandLine(const QStringList& arguments, ConsoleOutput& output) {
 
     IniEntries state;
     try {
-        state = ReadIniSection(LotwIniPath(), kMainWindowSection);
+        state = ReadIniSection(LotwIniPath(), mainWindowStateSection);
     } catch (const Error& error) {
         return failWith(output, ExitConfigurationNotLoaded, error.message());
     }

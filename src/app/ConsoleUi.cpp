@@ -100,6 +100,11 @@ void ConsoleUi::setSinceDate(SinceDate which, const QDate& date) {
     info(QStringLiteral("The since date is now %1.").arg(date.toString(Qt::ISODate)));
 }
 
+bool ConsoleUi::confirmPreview(const ChangePreview& preview) {
+    info(QStringLiteral("%1 changes are applied without a preview.").arg(preview.changes.size()));
+    return true;
+}
+
 // The window shows Club Log's answer in its info window; only an accepted upload reads so.
 void ConsoleUi::addClubLogInfoLine(const QString& line) {
     if (line == ClubLogUploadOkLine())

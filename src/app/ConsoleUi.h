@@ -50,6 +50,8 @@ public:
     void setSinceDate(SinceDate which, const QDate& date) override;
     CopyOptions copyOptions() override { return inputs_.copy; }
     ClubLogAccount clubLogAccount() override { return inputs_.account; }
+    // Nobody is there to answer: the changes are applied as without a preview, and said so.
+    bool confirmPreview(const ChangePreview& preview) override;
     void openClubLogInfo() override {}
     void addClubLogInfoLine(const QString& line) override;
     void closeClubLogInfo() override {}

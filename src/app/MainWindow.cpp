@@ -2,20 +2,20 @@
 
 #include "ClubLogInfoWindow.h"
 #include "ErrorBox.h"
-#include "LoginPages.h"
 #include "ProductName.h"
 #include "ServiceBadge.h"
 #include "WindowFont.h"
 #include "WindowPosition.h"
+#include "core/WaitPoint.h"
 #include "hostlog/HostWindows.h"
 #include "hostlog/RunLock.h"
 #include "services/ClubLogUpload.h"
 #include "services/EqslDownload.h"
-#include "services/LotwDownload.h"
-#include "services/LotwUpload.h"
+#include "services/ServiceAddresses.h"
 #include "services/ServiceSettings.h"
 #include "services/Startup.h"
 #include "services/WorkflowContext.h"
+#include "services/Workflows.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -33,25 +33,18 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <utility>
 
 namespace qslsync {
 
 namespace {
 
 void runTabWorkflow(MainWindow::Tab tab, WorkflowContext& context) {
-    switch (tab) {
-    case MainWindow::LotwUploadTab:
-        RunLotwUpload(context);
-        break;
-    case MainWindow::LotwDownloadTab:
-        RunLotwDownload(context);
-        break;
-    case MainWindow::EqslDownloadTab:
-        RunEqslDownload(context);
-        break;
-    case MainWindow::ClubLogTab:
-        break;
-    }
+    // The Club Log tab has no workflow of its own: its action button is disabled.
+    const Workflow workflows[] = {Workflow::LotwUpload, Workflow::LotwDownload,
+                                  Workflow::EqslDownload};
+    if (tab < MainWindow::ClubLogTab)
+        RunWorkflow(workflows[tab], context);
 }
 
 QString chooseAdifFile(QWidget* parent) {
@@ -97,7 +90,7 @@ MainWindow::MainWindow(HostConfig& config, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      config_(config) {
+      config_(config), previousJournal_(Journal::setCurrent(&journal_)) {
     setObjectName(QStringLiteral("frmMain"));
     setFixedSize(457, 335);
     setCaption(QString());
@@ -114,6 +107,7 @@ MainWindow::~MainWindow() {
     if (shownBefore_ && !stateSaved_)
         saveWindowState();
     delete ownClubLogInfo_;
+    Journal::setCurrent(previousJournal_);
 }
 
 void MainWindow::connectHandlers() {
@@ -234,7 +228,8 @@ void MainWindow::runWorkflow(const std::function<void(WorkflowContext&)>& body, 
         RunLock lock(config_.installPath);
         if (!changesLog || waitForRunLock(lock))
             RunGuarded(this, [&] {
-                WorkflowContext context{config_, database_, *this, ServiceSettings::loadDefault()};
+                WorkflowContext context{config_, database_, *this, ServiceSettings::loadDefault(),
+                                        journal_};
                 body(context);
             });
     }
@@ -273,11 +268,17 @@ void MainWindow::openLoginPage(const std::function<QUrl()>& page) {
 }
 
 void MainWindow::openLotwLoginPage() {
-    openLoginPage([this] { return LotwLoginPage(ServiceSettings::loadDefault(), config_); });
+    openLoginPage([this] {
+        return LotwLoginPage(ServiceSettings::loadDefault(), config_.log.lotwUser,
+                             config_.log.lotwPassword);
+    });
 }
 
 void MainWindow::openEqslLoginPage() {
-    openLoginPage([this] { return EqslLoginPage(ServiceSettings::loadDefault(), config_); });
+    openLoginPage([this] {
+        return EqslLoginPage(ServiceSettings::loadDefault(), config_.log.eqslUser,
+                             config_.log.eqslPassword);
+    });
 }
 
 void MainWindow::openIgnoreList() {
@@ -290,7 +291,7 @@ void MainWindow::followHostLogSelection() {
     if (workflowRunning_)
         return;
     RunGuarded(this, [this] {
-        const std::optional<QString> selected = HostWindows::system().logSelectorText();
+        const std::optional<QString> selected = HostWindows::current().logSelectorText();
         if (!selected || *selected == config_.logName)
             return;
         config_.logName = *selected;
@@ -325,6 +326,7 @@ void MainWindow::setResult(ResultLabel label, const QString& text) {
 }
 
 void MainWindow::showMessage(MessageIcon icon, const QString& text) {
+    BeforeWaiting();
     ShowMessageBox(this, icon, text);
 }
 

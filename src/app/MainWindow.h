@@ -36,6 +36,7 @@
 //   cbClublog           clubLogWithLotw        btnADIF             uploadAdifButton
 
 #include "hostlog/HostConfig.h"
+#include "hostlog/Journal.h"
 #include "hostlog/LogDatabase.h"
 #include "services/LotwIni.h"
 #include "services/WorkflowUi.h"
@@ -78,6 +79,8 @@ public:
 
     HostConfig& config() { return config_; }
     LogDatabase& database() { return database_; }
+    // The program's journal of changes, in the user's application data folder.
+    Journal& journal() { return journal_; }
     // The info window made at start-up; without one the window makes its own when needed. Its
     // position is kept in lotw.ini with the main window's state.
     void setClubLogInfoWindow(ClubLogInfoWindow* window);
@@ -218,6 +221,8 @@ private:
 
     HostConfig& config_;
     LogDatabase database_;
+    Journal journal_;
+    Journal* previousJournal_ = nullptr;
     QPointer<ClubLogInfoWindow> clubLogInfo_;
     ClubLogInfoWindow* ownClubLogInfo_ = nullptr;
     // The info window's stored position, read with the main window's state.

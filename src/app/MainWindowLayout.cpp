@@ -59,6 +59,8 @@ QLabel* resultLabel(QWidget* parent, const char* name, int left, int top, int wi
 }
 
 // An editable drop-down list that keeps its own text when items are added.
+// Compatibility: the station location and county field lists start out showing their own object
+// names, as users of the program have always seen them.
 QComboBox* editableList(QWidget* parent, const char* name, const QString& text,
                         const QStringList& items, int left, int top, int width) {
     auto* list = place(new QComboBox(parent), name, left, top, width, 22);
@@ -85,7 +87,7 @@ QLineEdit* accountEdit(QWidget* parent, const char* name, int left, int top) {
     return edit;
 }
 
-const QDate kIntervalDate(2023, 1, 26);
+const QDate initialIntervalDate(2023, 1, 26);
 
 } // namespace
 
@@ -170,7 +172,7 @@ void MainWindow::createLotwDownloadTab() {
     lotwDownloadBadge->setCursor(Qt::PointingHandCursor);
     lotwDownloadBadge->setToolTip(QStringLiteral("Open the LoTW login page"));
     lotwDownloadResult = resultLabel(lotwDownloadPage, "lbLoTWDownload", 226, 4, 222, 20);
-    lotwSince = datePicker(lotwDownloadPage, "DateTimePickerLoTW", kFirstSinceDate, 226, 30, 108);
+    lotwSince = datePicker(lotwDownloadPage, "DateTimePickerLoTW", initialSinceDate, 226, 30, 108);
     copyGrid = checkBox(lotwDownloadPage, "cbUpdateloc", QStringLiteral("Update QTH locator"), 226,
                         60, 124);
     copyState =
@@ -186,9 +188,11 @@ void MainWindow::createLotwDownloadTab() {
     lotwInterval =
         checkBox(lotwDownloadPage, "cbLoadfromDate", QStringLiteral("Interval Date"), 358, 32, 90);
     lotwStartLabel = label(lotwDownloadPage, "Label5", QStringLiteral("Start Date"), 358, 58, 90);
-    lotwIntervalStart = datePicker(lotwDownloadPage, "DateTimePicker1", kIntervalDate, 358, 74, 90);
+    lotwIntervalStart =
+        datePicker(lotwDownloadPage, "DateTimePicker1", initialIntervalDate, 358, 74, 90);
     lotwEndLabel = label(lotwDownloadPage, "Label6", QStringLiteral("End Date"), 358, 104, 90);
-    lotwIntervalEnd = datePicker(lotwDownloadPage, "DateTimePicker2", kIntervalDate, 358, 120, 90);
+    lotwIntervalEnd =
+        datePicker(lotwDownloadPage, "DateTimePicker2", initialIntervalDate, 358, 120, 90);
     for (QWidget* interval : std::initializer_list<QWidget*>{lotwStartLabel, lotwIntervalStart,
                                                              lotwEndLabel, lotwIntervalEnd})
         interval->setVisible(false);
@@ -207,7 +211,7 @@ void MainWindow::createEqslTab() {
     eqslBadge->setToolTip(QStringLiteral("Open the eQSL login page"));
     eqslResult = resultLabel(eqslDownloadPage, "lbeQSL", 20, 114, 410, 20);
     eqslResult->setAlignment(Qt::AlignCenter);
-    eqslSince = datePicker(eqslDownloadPage, "DateTimePickereQSL", kFirstSinceDate, 50, 142, 110);
+    eqslSince = datePicker(eqslDownloadPage, "DateTimePickereQSL", initialSinceDate, 50, 142, 110);
     ignoreListButton = place(new QPushButton(QStringLiteral("Ignore Callsign"), eqslDownloadPage),
                              "btnIgnoreList", 50, 174, 110, 25);
     eqslIntervalBevel = verticalBevel(eqslDownloadPage, "Bevel2", 200, 140, 74);
@@ -215,9 +219,10 @@ void MainWindow::createEqslTab() {
         checkBox(eqslDownloadPage, "cbInterval", QStringLiteral("Interval Date"), 222, 142, 150);
     eqslStartLabel = label(eqslDownloadPage, "Label7", QStringLiteral("Start Date"), 222, 168, 70);
     eqslIntervalStart =
-        datePicker(eqslDownloadPage, "DateTimePicker3", kIntervalDate, 296, 165, 110);
+        datePicker(eqslDownloadPage, "DateTimePicker3", initialIntervalDate, 296, 165, 110);
     eqslEndLabel = label(eqslDownloadPage, "Label8", QStringLiteral("End Date"), 222, 194, 70);
-    eqslIntervalEnd = datePicker(eqslDownloadPage, "DateTimePicker4", kIntervalDate, 296, 191, 110);
+    eqslIntervalEnd =
+        datePicker(eqslDownloadPage, "DateTimePicker4", initialIntervalDate, 296, 191, 110);
     for (QWidget* interval : std::initializer_list<QWidget*>{eqslStartLabel, eqslIntervalStart,
                                                              eqslEndLabel, eqslIntervalEnd})
         interval->setVisible(false);

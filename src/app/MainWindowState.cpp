@@ -21,7 +21,8 @@ namespace qslsync {
 
 namespace {
 
-const QString kClubLogSection = QStringLiteral("TfrmClublog");
+const QString clubLogStateSection = QStringLiteral("TfrmClublog");
+const QString pageEntry = QStringLiteral("RzPageControl1.ActivePage");
 
 QString checkedText(const QCheckBox* box) {
     return box->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
@@ -32,8 +33,8 @@ QString checkedText(const QCheckBox* box) {
 void MainWindow::restoreWindowState() {
     IniEntries entries;
     try {
-        entries = ReadIniSection(LotwIniPath(), kMainWindowSection);
-        clubLogInfoState_ = ReadIniSection(LotwIniPath(), kClubLogSection);
+        entries = ReadIniSection(LotwIniPath(), mainWindowStateSection);
+        clubLogInfoState_ = ReadIniSection(LotwIniPath(), clubLogStateSection);
     } catch (const Error& error) {
         tellStateFileProblem(error);
     }
@@ -71,15 +72,15 @@ void MainWindow::restoreClubLogPassword(const IniEntries& state) {
     if (saved.inFile) {
         CredentialStore& store = CredentialStore::current();
         const bool moved = saved.password.isEmpty()
-                               ? store.remove(kClubLogPasswordKey)
-                               : store.write(kClubLogPasswordKey, saved.password);
+                               ? store.remove(clubLogPasswordCredential)
+                               : store.write(clubLogPasswordCredential, saved.password);
         credentialStoreMissing_ = !moved;
         if (moved) {
             IniEntries rest = state;
             rest.removeIf([](const auto& entry) {
-                return entry.first.compare(kPlainPasswordEntry, Qt::CaseInsensitive) == 0;
+                return entry.first.compare(plainPasswordEntry, Qt::CaseInsensitive) == 0;
             });
-            writeStateSections({{kMainWindowSection, rest}});
+            writeStateSections({{mainWindowStateSection, rest}});
         }
     }
     if (credentialStoreMissing_) {
@@ -108,8 +109,7 @@ void MainWindow::saveWindowState() {
         IniEntries entries;
         AppendWindowPosition(entries, *this);
         entries.append({QStringLiteral("edLocation.Text"), stationLocation->currentText()});
-        entries.append(
-            {QStringLiteral("RzPageControl1.ActivePage"), tabs->currentWidget()->objectName()});
+        entries.append({pageEntry, tabs->currentWidget()->objectName()});
         entries.append({QStringLiteral("callsign.Text"), clubLogCallsign->text()});
         entries.append({QStringLiteral("cbClublog.Checked"), checkedText(clubLogWithLotw)});
         entries.append({QStringLiteral("cbKeep.Checked"), checkedText(keepWorkingFiles)});
@@ -119,11 +119,11 @@ void MainWindow::saveWindowState() {
         entries.append({QStringLiteral("cbUpdateloc.Checked"), checkedText(copyGrid)});
         entries.append({QStringLiteral("cbUpdatestate.Checked"), checkedText(copyState)});
         entries.append({QStringLiteral("cmbCNTY.Text"), countyField->currentText()});
-        QList<IniSection> sections{{kMainWindowSection, entries}};
+        QList<IniSection> sections{{mainWindowStateSection, entries}};
         if (clubLogInfo_) {
             IniEntries position;
             AppendWindowPosition(position, *clubLogInfo_);
-            sections.append({kClubLogSection, position});
+            sections.append({clubLogStateSection, position});
         }
         writeStateSections(sections);
     });
@@ -151,9 +151,9 @@ void MainWindow::saveClubLogPassword() {
         return;
     CredentialStore& store = CredentialStore::current();
     if (clubLogPassword->text().isEmpty())
-        store.remove(kClubLogPasswordKey);
+        store.remove(clubLogPasswordCredential);
     else
-        store.write(kClubLogPasswordKey, clubLogPassword->text());
+        store.write(clubLogPasswordCredential, clubLogPassword->text());
 }
 
 } // namespace qslsync

@@ -1,5 +1,7 @@
 #include "LogDatabase.h"
 
+#include "JournaledWrites.h"
+#include "LogRowValues.h"
 #include "SqlQsoResult.h"
 #include "core/Decimal.h"
 #include "core/Error.h"
@@ -201,7 +203,8 @@ std::unique_ptr<QsoResult> LogDatabase::unsentQsos(const QString& table) {
                      .condition = QStringLiteral("WHERE LOTWSent = 0"),
                      .values = {},
                      .order = QStringLiteral("ORDER BY QSODate"),
-                     .streamed = true});
+                     .streamed = true},
+        this);
 }
 
 QString LogDatabase::primaryKeyOf(const QString& table) {
@@ -215,6 +218,10 @@ QString LogDatabase::primaryKeyOf(const QString& table) {
 }
 
 void LogDatabase::markAsSent(const QString& table, const QVariantList& keys) {
+    if (writes_) {
+        markAsSentJournaled(table, keys);
+        return;
+    }
     QSqlDatabase db = openConnection();
     const QString statement = QStringLiteral("UPDATE %1 SET LOTWSent = ? WHERE %2 = ?")
                                   .arg(quotedName(table), quotedName(primaryKeyOf(table)));
@@ -237,6 +244,34 @@ void LogDatabase::markAsSent(const QString& table, const QVariantList& keys) {
         std::rethrow_exception(failed);
 }
 
+// Each QSO marked is a change of the run: read first, so that the journal holds what it was.
+// A QSO deleted in the host logger since the export is left out, as the plain marking does.
+void LogDatabase::markAsSentJournaled(const QString& table, const QVariantList& keys) {
+    const QString sentField = QStringLiteral("LOTWSent");
+    const LogRowValues now = LogRowValues::read(
+        *this, table,
+        {QStringLiteral("Callsign"), QStringLiteral("QSODate"), QStringLiteral("QSOBand"),
+         QStringLiteral("DigiBand"), QStringLiteral("QSOMode"), sentField},
+        keys);
+    const QVariant sent = SqlValues{nativeTypes_}.boolean(true);
+    const QString keyField = primaryKeyOf(table);
+    for (const QVariant& key : keys) {
+        if (!now.hasRow(key))
+            continue;
+        RowChange change{ChangeKind::MarkedSent, table, key, {}, {}, {}, {}, {}};
+        DescribeQso([&](const QString& field) { return now.value(key, field); }, change);
+        change.fields << FieldChange{sentField, now.value(key, sentField), sent};
+        writes_->writeRow(change, [&] {
+            UpdateRow(openConnection(), table, keyField, key, {{sentField, sent}});
+        });
+    }
+}
+
+void LogDatabase::updateRow(const QString& table, const QVariant& key,
+                            const QList<std::pair<QString, QVariant>>& values) {
+    UpdateRow(openConnection(), table, primaryKeyOf(table), key, values);
+}
+
 double LogDatabase::bandValue(const QString& bandFreq) {
     // DigiBand is a number: the band's MHz text is compared by value, so "7" finds 7 and "1.8"
     // finds 1.8, on every database alike.
@@ -256,36 +291,38 @@ const QString matchCondition =
 std::unique_ptr<QsoResult> LogDatabase::findQsos(const QString& table, const QString& callsign,
                                                  const QString& bandFreq, const QDate& date,
                                                  const QString& mode) {
-    const double band = bandValue(bandFreq);
-    const SqlValues values{nativeTypes_};
-    return std::make_unique<SqlQsoResult>(
-        openConnection(), values,
-        QsoSelection{
-            .table = table,
-            .condition = QStringLiteral("WHERE ") + matchCondition,
-            .values = {SqlValues::text(callsign), band, values.date(date), SqlValues::text(mode)},
-            .order = {},
-            .streamed = false});
+    return findMatching(table, std::nullopt, callsign, bandFreq, date, mode);
 }
 
 std::unique_ptr<QsoResult> LogDatabase::findQsoByKey(const QString& table, const QVariant& key,
                                                      const QString& callsign,
                                                      const QString& bandFreq, const QDate& date,
                                                      const QString& mode) {
-    const double band = bandValue(bandFreq);
-    const SqlValues values{nativeTypes_};
     // The database compares the fields itself, so the row is handed on only when the database
     // would have found it with findQsos at this moment.
-    return std::make_unique<SqlQsoResult>(
-        openConnection(), values,
-        QsoSelection{.table = table,
-                     .condition =
-                         QStringLiteral("WHERE %1 = ? AND ").arg(quotedName(primaryKeyOf(table))) +
-                         matchCondition,
-                     .values = {key, SqlValues::text(callsign), band, values.date(date),
-                                SqlValues::text(mode)},
-                     .order = {},
-                     .streamed = false});
+    return findMatching(table, key, callsign, bandFreq, date, mode);
+}
+
+std::unique_ptr<QsoResult> LogDatabase::findMatching(const QString& table,
+                                                     const std::optional<QVariant>& key,
+                                                     const QString& callsign,
+                                                     const QString& bandFreq, const QDate& date,
+                                                     const QString& mode) {
+    const double band = bandValue(bandFreq);
+    const SqlValues values{nativeTypes_};
+    QsoSelection selection{
+        .table = table,
+        .condition = QStringLiteral("WHERE ") + matchCondition,
+        .values = {SqlValues::text(callsign), band, values.date(date), SqlValues::text(mode)},
+        .order = {},
+        .streamed = false};
+    if (key) {
+        selection.condition =
+            QStringLiteral("WHERE %1 = ? AND ").arg(quotedName(primaryKeyOf(table))) +
+            matchCondition;
+        selection.values.prepend(*key);
+    }
+    return std::make_unique<SqlQsoResult>(openConnection(), values, std::move(selection), this);
 }
 
 void LogDatabase::scanMatchFields(const QString& table, const MatchFieldsVisitor& visit) {

@@ -11,8 +11,11 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qslsync {
+
+class JournaledWrites;
 
 // The host logger's database: one connection, opened once at start-up. Every operation works on
 // a result of its own, so a result a workflow is walking is never replaced by another operation.
@@ -62,6 +65,15 @@ public:
     // The table's own column names, in its order.
     QStringList columnsOf(const QString& table);
 
+    // While set, every row write (a post of a result, markAsSent) goes through the journaled
+    // writes of the run under way; JournaledRun sets them. Null writes straight to the log.
+    void setJournaledWrites(JournaledWrites* writes) { writes_ = writes; }
+    JournaledWrites* journaledWrites() const { return writes_; }
+    // Sets fields of the QSO with that primary key to these values as they stand; Error when the
+    // QSO is gone. Not journaled by itself: JournaledWrites calls it.
+    void updateRow(const QString& table, const QVariant& key,
+                   const QList<std::pair<QString, QVariant>>& values);
+
     // A band frequency text in MHz as the number DigiBand is compared with, or Error.
     static double bandValue(const QString& bandFreq);
 
@@ -72,12 +84,19 @@ private:
     QSqlDatabase openConnection() const;
     void addConnection(const QString& driver, const QString& databaseName);
     QString primaryKeyOf(const QString& table);
+    void markAsSentJournaled(const QString& table, const QVariantList& keys);
+    // The QSOs of that call, band, date and mode; with a key, only the one with that key.
+    std::unique_ptr<QsoResult> findMatching(const QString& table,
+                                            const std::optional<QVariant>& key,
+                                            const QString& callsign, const QString& bandFreq,
+                                            const QDate& date, const QString& mode);
 
     QString connectionName_;
     // The first column of each table asked about, kept while the connection stays open.
     QHash<QString, QString> primaryKeys_;
     // Access's own date and Yes/No types, or the text and numbers of the SQLite stand-in.
     bool nativeTypes_ = false;
+    JournaledWrites* writes_ = nullptr;
 };
 
 } // namespace qslsync

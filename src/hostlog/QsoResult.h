@@ -27,7 +27,8 @@ public:
     virtual double number(const QString& field) const = 0;
     virtual bool boolean(const QString& field) const = 0;
     virtual QVariant key() const = 0;
-    // The found test: the table's second column, read as text, is not empty.
+    // Compatibility: the found test. A result counts as found when the current row's second
+    // column (Callsign in every QSO table), read as text, is not empty, not by its row count.
     bool found() const { return !textAt(1).isEmpty(); }
 
     virtual void edit() = 0;

@@ -11,7 +11,7 @@ namespace qslsync {
 
 namespace {
 
-constexpr std::uint32_t InfoShownMs = 5000;
+constexpr std::uint32_t infoShownMs = 5000;
 
 QString refusedNotice() {
     return QStringLiteral("Club Log refused these account details (403). Correct the e-mail, "
@@ -31,7 +31,7 @@ void showInfo(WorkflowUi& ui, const QStringList& lines) {
     ui.openClubLogInfo();
     for (const QString& line : lines)
         ui.addClubLogInfoLine(line);
-    Delay(InfoShownMs);
+    Delay(infoShownMs);
     ui.closeClubLogInfo();
 }
 

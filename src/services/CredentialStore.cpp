@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <functional>
 #include <qt6keychain/keychain.h>
+#include <utility>
 
 namespace qslsync {
 
@@ -16,7 +17,7 @@ CredentialStore*& replacement() {
 
 // A store that does not answer (a locked or hanging keyring daemon) must not freeze the window
 // for ever; after this long it counts as unavailable.
-constexpr int kAnswerTimeoutMs = 15000;
+constexpr int answerTimeoutMs = 15000;
 
 // Runs the job to its end in a local event loop and gives its error, or OtherError when the
 // store gave no answer in time. onFinished sees the job only while the caller still waits.
@@ -32,7 +33,7 @@ QKeychain::Error runJob(QKeychain::Job* job,
             onFinished(finished);
         loop.quit();
     });
-    QTimer::singleShot(kAnswerTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(answerTimeoutMs, &loop, &QEventLoop::quit);
     job->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return error;
@@ -45,8 +46,8 @@ CredentialStore& CredentialStore::current() {
     return replacement() ? *replacement() : system;
 }
 
-void CredentialStore::setCurrent(CredentialStore* store) {
-    replacement() = store;
+CredentialStore* CredentialStore::setCurrent(CredentialStore* store) {
+    return std::exchange(replacement(), store);
 }
 
 KeychainCredentialStore::KeychainCredentialStore(const QString& service) : service_(service) {}

@@ -12,7 +12,7 @@ namespace qslsync {
 
 namespace {
 
-const QByteArray kUtf8Bom("\xef\xbb\xbf");
+const QByteArray utf8Bom("\xef\xbb\xbf");
 
 // The ANSI code page in which an earlier installation on Windows wrote the file: Converter is
 // QStringDecoder or QStringEncoder.
@@ -55,9 +55,9 @@ struct IniText {
 
 IniText parse(QByteArray bytes) {
     IniText text;
-    if (bytes.startsWith(kUtf8Bom)) {
-        text.bom = kUtf8Bom;
-        bytes.remove(0, kUtf8Bom.size());
+    if (bytes.startsWith(utf8Bom)) {
+        text.bom = utf8Bom;
+        bytes.remove(0, utf8Bom.size());
     }
     text.ansi = !isUtf8(bytes);
     QStringDecoder decodeAnsi = ansiCodePage<QStringDecoder>();

@@ -10,8 +10,8 @@ namespace qslsync {
 
 namespace {
 
-constexpr int ReasonLines = 4;
-constexpr int ReasonLength = 400;
+constexpr int reasonLines = 4;
+constexpr int reasonLength = 400;
 
 const QString maskText = QStringLiteral("****");
 
@@ -98,12 +98,12 @@ QString firstLinesAsText(const QString& reply, const PasswordMask& mask) {
         const QString simplified = line.simplified();
         if (!simplified.isEmpty())
             lines.append(simplified);
-        if (lines.size() == ReasonLines)
+        if (lines.size() == reasonLines)
             break;
     }
     QString result = lines.join(QLatin1Char('\n'));
-    if (result.size() > ReasonLength)
-        result = result.left(ReasonLength) + QStringLiteral("…");
+    if (result.size() > reasonLength)
+        result = result.left(reasonLength) + QStringLiteral("…");
     return result;
 }
 
@@ -112,6 +112,7 @@ QString firstLinesAsText(const QString& reply, const PasswordMask& mask) {
 LotwVerdict JudgeLotwReply(const QString& reply, const QString& password) {
     const QString verdict = commentValue(reply, QStringLiteral("UPL")).toLower();
     LotwVerdict result;
+    // Compatibility: a reply without a verdict is judged by its heading, as it always was.
     if (verdict.isEmpty())
         result.accepted = reply.contains(QLatin1String("Logbook File Upload"));
     else

@@ -2,8 +2,10 @@
 
 #include "ClubLogUpload.h"
 #include "HttpClient.h"
+#include "JournaledRun.h"
 #include "LotwReply.h"
 #include "Multipart.h"
+#include "ServiceAddresses.h"
 #include "TrustedQsl.h"
 #include "TrustedQslSignedFile.h"
 #include "WorkflowContext.h"
@@ -150,21 +152,10 @@ void reportLeftOut(WorkflowUi& ui, const SignedPart& part, const QString& words)
                        .arg(listed.join(QLatin1Char('\n')), saidBy(words)));
 }
 
-QUrl uploadAddress(const WorkflowContext& context) {
-    QUrl address = ServiceSettings::checkedBase(context.services.lotw, QStringLiteral("LoTW"));
-    address.setPath(QStringLiteral("/lotwuser/upload"));
-    // Percent-encoded, so that "&", "+" or "#" in a password cannot change the query.
-    const QByteArray query =
-        "login=" + QUrl::toPercentEncoding(context.config.log.lotwUser) +
-        "&password=" + QUrl::toPercentEncoding(context.config.log.lotwPassword);
-    address.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
-    return address;
-}
-
 // Only a successful HTTP status can carry an acceptance: an error page of the site or of a
-// proxy may still show the upload page's heading.
-void judgeReply(WorkflowContext& context, int status, const QString& reply,
-                const QVariantList& signedKeys) {
+// proxy may still show the upload page's heading. The outcome in words.
+QString judgeReply(WorkflowContext& context, int status, const QString& reply,
+                   const QVariantList& signedKeys) {
     const LotwVerdict verdict = JudgeLotwReply(reply, context.config.log.lotwPassword);
     const bool statusOk = status >= 200 && status < 300;
     if (verdict.accepted && statusOk) {
@@ -176,10 +167,10 @@ void judgeReply(WorkflowContext& context, int status, const QString& reply,
                             .arg(signedKeys.size())
                             .arg(error.message()));
         }
-        context.ui.setResult(ResultLabel::LotwUpload,
-                             QStringLiteral("Uploading was successful ! QSO:") +
-                                 QString::number(signedKeys.size()));
-        return;
+        const QString result =
+            QStringLiteral("Uploading was successful ! QSO:") + QString::number(signedKeys.size());
+        context.ui.setResult(ResultLabel::LotwUpload, result);
+        return result;
     }
     QString reason = verdict.reason;
     if (!statusOk)
@@ -189,23 +180,27 @@ void judgeReply(WorkflowContext& context, int status, const QString& reply,
                            QStringLiteral("LoTW did not accept the upload:\n%1\nNo QSO was "
                                           "marked as sent; they go with the next upload.")
                                .arg(reason));
+    return QStringLiteral("LoTW did not accept the upload.");
 }
 
-void uploadSignedFile(WorkflowContext& context, const QString& signedPath,
-                      const QByteArray& signedBytes, const QVariantList& signedKeys) {
-    const QUrl address = uploadAddress(context);
+// The outcome in words.
+QString uploadSignedFile(WorkflowContext& context, const QString& signedPath,
+                         const QByteArray& signedBytes, const QVariantList& signedKeys) {
+    const QUrl address = LotwUploadAddress(context.services, context.config.log.lotwUser,
+                                           context.config.log.lotwPassword);
     const QString boundary = MakeBoundary();
-    HttpClient client(context.services);
-    BuildLotwUploadBody(client.body(), boundary, signedPath, signedBytes);
-    client.contentType = QStringLiteral("multipart/form-data; boundary=") + boundary;
-    if (!client.perform(QStringLiteral("POST"), address)) {
+    const HttpAnswer answer = HttpClient(context.services)
+                                  .post(address, LotwUploadBody(boundary, signedPath, signedBytes),
+                                        MultipartContentType(boundary));
+    if (!answer.arrived) {
+        // Compatibility: the failure is named by its network error number first.
         context.ui.showMessage(MessageIcon::Error,
                                QStringLiteral("File was rejected with this Error:") +
-                                   QString::number(client.lastSocketError()) + QLatin1Char('\n') +
-                                   client.lastErrorText());
-        return;
+                                   QString::number(answer.networkError) + QLatin1Char('\n') +
+                                   answer.failure);
+        return QStringLiteral("The upload did not reach LoTW.");
     }
-    judgeReply(context, client.statusCode(), DecodeText(client.body()), signedKeys);
+    return judgeReply(context, answer.status, DecodeText(answer.body), signedKeys);
 }
 
 // A working file that cannot be deleted is left in place and named, so the user can remove it.
@@ -235,6 +230,7 @@ void RunLotwUpload(WorkflowContext& context) {
         return;
     }
 
+    JournaledRun run(context, QStringLiteral("LoTW Upload"));
     const AdifExport exported = ExportUnsentQsos(*unsent, rowCount, context.config,
                                                  [&ui](int percent) { ui.setProgress(percent); });
     // Closed before the slow steps, so the host logger can write to its log meanwhile.
@@ -244,7 +240,8 @@ void RunLotwUpload(WorkflowContext& context) {
     const SignedPart part = signedPart(exported, signedPath, signing);
     if (!part.leftOut.isEmpty())
         reportLeftOut(ui, part, signing.words);
-    uploadSignedFile(context, signedPath, signing.signedBytes, part.keys);
+    const QString result = uploadSignedFile(context, signedPath, signing.signedBytes, part.keys);
+    run.finish(result);
 
     if (ui.lotwUploadInputs().clubLogWithLotw)
         RunClubLogStepOfLotw(context, exported.path);

@@ -43,9 +43,10 @@ SavedControls SavedControls::fromEntries(const IniEntries& entries) {
 }
 
 SavedPassword ReadClubLogPassword(const IniEntries& entries) {
-    if (const auto plain = IniValue(entries, kPlainPasswordEntry))
+    if (const auto plain = IniValue(entries, plainPasswordEntry))
         return {*plain, true, false};
-    const CredentialStore::ReadResult kept = CredentialStore::current().read(kClubLogPasswordKey);
+    const CredentialStore::ReadResult kept =
+        CredentialStore::current().read(clubLogPasswordCredential);
     SavedPassword saved;
     saved.storeUnavailable = kept.status == CredentialStore::Status::Unavailable;
     if (kept.status == CredentialStore::Status::Found)

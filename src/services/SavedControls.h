@@ -10,13 +10,13 @@ namespace qslsync {
 
 // lotw.ini's section for the main window, and the credential store's key for the Club Log
 // password.
-inline const QString kMainWindowSection = QStringLiteral("TfrmMain");
-inline const QString kClubLogPasswordKey = QStringLiteral("Club Log password");
+inline const QString mainWindowStateSection = QStringLiteral("TfrmMain");
+inline const QString clubLogPasswordCredential = QStringLiteral("Club Log password");
 // The entry in which an earlier version kept the Club Log password in plain text.
-inline const QString kPlainPasswordEntry = QStringLiteral("password.Text");
+inline const QString plainPasswordEntry = QStringLiteral("password.Text");
 
 // The since date of a download while the host logger keeps none.
-inline const QDate kFirstSinceDate{2023, 1, 13};
+inline const QDate initialSinceDate{2023, 1, 13};
 
 // The values of the main window's controls that outlast a run, as they are stored in the
 // window's section of lotw.ini. The window restores its controls from them at its first showing,
@@ -37,7 +37,7 @@ struct SavedControls {
     bool copyState = false;
     QString countyField = QStringLiteral("cmbCNTY");
 
-    // From the entries of the window's section (ReadIniSection with kMainWindowSection).
+    // From the entries of the window's section (ReadIniSection with mainWindowStateSection).
     static SavedControls fromEntries(const IniEntries& entries);
 };
 

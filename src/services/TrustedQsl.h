@@ -29,8 +29,7 @@ QString SignedFilePath(const QString& adifPath);
 QString TrustedQslExitMeaning(int exitCode);
 // The exit statuses after which TrustedQSL has written a signed file to upload: all QSOs signed,
 // or some left out (uploaded before, or outside the certificate's dates).
-constexpr int TrustedQslSuccess = 0;
-constexpr int TrustedQslSomeLeftOut = 9;
+enum TrustedQslExitStatus { TrustedQslSuccess = 0, TrustedQslSomeLeftOut = 9 };
 
 // TrustedQSL's own words: the last lines of what it printed (its last line reads
 // "Final Status: <text>(<code>)"), without blank lines.

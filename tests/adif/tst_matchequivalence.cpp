@@ -84,7 +84,7 @@ Outcome matchReport(LogDatabase& database, ReportForm form, const QStringList& l
     ReportQso record;
     const RowAction action = markConfirmed(form, record, outcome.handed);
     for (const QString& line : lines) {
-        if (form == ReportForm::Lotw ? !ReadLotwLine(record, line) : !ReadEqslLine(record, line))
+        if (!ReadReportLine(form, record, line))
             continue;
         NormaliseReportQso(record, form);
         if (matcher.match(record, action))

@@ -266,9 +266,7 @@ private Q_SLOTS:
         QStringList unmatched;
         ReportQso record;
         for (const QString& line : ReadTextLines(TestDataFile(file))) {
-            const bool complete = ReportForm(form) == ReportForm::Lotw ? ReadLotwLine(record, line)
-                                                                       : ReadEqslLine(record, line);
-            if (!complete)
+            if (!ReadReportLine(ReportForm(form), record, line))
                 continue;
             NormaliseReportQso(record, ReportForm(form));
             if (!matcher.match(record, MatchFixture::setFlag(flag)))

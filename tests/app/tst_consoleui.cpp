@@ -1,8 +1,9 @@
 // The window as a run from the command line has it: which stream and kind each message gets,
 // which messages make the workflow count as failed, and progress at most once a second.
+#include "SeamGuard.h"
+#include "TestClock.h"
 #include "app/ConsoleOutput.h"
 #include "app/ConsoleUi.h"
-#include "core/Clock.h"
 #include "hostlog/HostConfig.h"
 #include "services/ClubLogUpload.h"
 
@@ -18,15 +19,6 @@ public:
     void writeOutput(const QString& line) override { lines << QStringLiteral("out ") + line; }
     void writeError(const QString& line) override { lines << QStringLiteral("err ") + line; }
     QStringList lines;
-};
-
-// A tick count that moves only when the test moves it, installed for the object's lifetime.
-class ManualClock : public Clock {
-public:
-    explicit ManualClock(std::uint32_t start) : now(start) { Clock::setCurrent(this); }
-    ~ManualClock() override { Clock::setCurrent(nullptr); }
-    std::uint32_t tickCount() const override { return now; }
-    std::uint32_t now;
 };
 
 struct Step {
@@ -111,6 +103,18 @@ private Q_SLOTS:
                               "(403)."}));
     }
 
+    // Nobody is there to answer a preview: the changes are applied, which a line says.
+    void previewIsApplied() {
+        ConsoleUi ui(output_, config_, {});
+        ui.beginWorkflow(QStringLiteral("lotw-download"));
+        ChangePreview preview;
+        preview.changes.resize(3);
+        QVERIFY(ui.confirmPreview(preview));
+        QCOMPARE(output_.lines,
+                 QStringList{"out lotw-download: info: 3 changes are applied without a preview."});
+        QVERIFY(!ui.failed());
+    }
+
     // The window's caption is the log's name; the steps a download shows there for a while are
     // lines of their own.
     void captions() {
@@ -146,11 +150,12 @@ private Q_SLOTS:
         QFETCH(std::uint32_t, start);
         QFETCH(QList<Step>, steps);
         QFETCH(QStringList, printed);
-        ManualClock clock(start);
+        TestClock clock(TestClock::Ticks::Manual, start);
+        const SeamGuard ticks(Clock::setCurrent, &clock);
         ConsoleUi ui(output_, config_, {});
         ui.beginWorkflow(QStringLiteral("w"));
         for (const Step& step : steps) {
-            clock.now += step.afterMs;
+            clock.ticks += step.afterMs;
             ui.setProgress(step.percent);
         }
         QCOMPARE(output_.lines, printed);

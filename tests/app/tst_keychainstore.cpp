@@ -3,6 +3,7 @@
 // session); entries are made under a service name of the test's own, so a developer's own
 // keyring entry is never touched.
 #include "Controls.h"
+#include "SeamGuard.h"
 #include "TestProfile.h"
 #include "app/ErrorBox.h"
 #include "app/MainWindow.h"
@@ -15,11 +16,10 @@
 #include <memory>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
 
-const QString kPasswordKey = QStringLiteral("Club Log password");
+const QString passwordCredential = QStringLiteral("Club Log password");
 
 } // namespace
 
@@ -30,6 +30,7 @@ class TestKeychainStore : public QObject {
         QStringLiteral("qslsync-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     KeychainCredentialStore store_{service_};
     QStringList shown_;
+    SeamGuards seams_;
 
     QString iniFile(const TestProfile& profile) const {
         return profile.programFolder() + QStringLiteral("lotw.ini");
@@ -38,13 +39,13 @@ class TestKeychainStore : public QObject {
         QFile file(iniFile(profile));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    CredentialStore::ReadResult stored() { return store_.read(kPasswordKey); }
+    CredentialStore::ReadResult stored() { return store_.read(passwordCredential); }
 
 private Q_SLOTS:
     void initTestCase() {
         const QString wanted = qEnvironmentVariable("QSLSYNC_SECRET_SERVICE");
         const bool reachable =
-            store_.read(kPasswordKey).status != CredentialStore::Status::Unavailable;
+            store_.read(passwordCredential).status != CredentialStore::Status::Unavailable;
         if (wanted == QLatin1String("starting"))
             QFAIL("The test command could not start the Secret Service (gnome-keyring-daemon in a "
                   "private D-Bus session); see scripts/with-secret-service.");
@@ -55,40 +56,40 @@ private Q_SLOTS:
 
     void init() {
         shown_.clear();
-        SetMessageBoxPresenter([this](MessageIcon, const QString& text) { shown_ << text; });
+        seams_.replace(SetMessageBoxPresenter,
+                       [this](MessageIcon, const QString& text) { shown_ << text; });
     }
 
     void cleanup() {
-        store_.remove(kPasswordKey);
-        CredentialStore::setCurrent(nullptr);
-        SetMessageBoxPresenter({});
+        store_.remove(passwordCredential);
+        seams_.restore();
     }
 
     void storeReadReplaceDelete() {
         QCOMPARE(stored().status, CredentialStore::Status::NotFound);
         const QString first = QStringLiteral("p&ss w%rd #1 \u00fc");
-        QVERIFY(store_.write(kPasswordKey, first));
+        QVERIFY(store_.write(passwordCredential, first));
         QCOMPARE(stored().status, CredentialStore::Status::Found);
         QCOMPARE(stored().secret, first);
 
-        QVERIFY(store_.write(kPasswordKey, QStringLiteral("second")));
+        QVERIFY(store_.write(passwordCredential, QStringLiteral("second")));
         QCOMPARE(stored().secret, QStringLiteral("second"));
         // Another store object, as the next run of the program makes it, finds it too.
-        QCOMPARE(KeychainCredentialStore(service_).read(kPasswordKey).secret,
+        QCOMPARE(KeychainCredentialStore(service_).read(passwordCredential).secret,
                  QStringLiteral("second"));
 
-        QVERIFY(store_.remove(kPasswordKey));
+        QVERIFY(store_.remove(passwordCredential));
         QCOMPARE(stored().status, CredentialStore::Status::NotFound);
         QVERIFY(stored().secret.isEmpty());
         // Removing what is not there is no failure.
-        QVERIFY(store_.remove(kPasswordKey));
+        QVERIFY(store_.remove(passwordCredential));
     }
 
     // The password as the main window keeps it: moved out of lotw.ini into the store, changed,
     // read back at the next start, and removed when cleared; never in the file.
     void windowKeepsThePasswordInTheStore() {
         TestProfile profile(10);
-        CredentialStore::setCurrent(&store_);
+        const SeamGuard keychain(CredentialStore::setCurrent, &store_);
         {
             QFile file(iniFile(profile));
             QVERIFY(file.open(QIODevice::WriteOnly));

@@ -1,11 +1,12 @@
 // Runs from the command line: the real program started with --run on a test profile, without a
 // display, against the service simulator. What it prints, its exit status, and what it changed in
 // the log, the since dates and the files.
-#include "../services/DownloadFixture.h"
+#include "LogFile.h"
 #include "ProgramProcess.h"
 #include "Simulator.h"
 #include "TestProfile.h"
 #include "hostlog/DayNumber.h"
+#include "hostlog/Journal.h"
 #include "services/CredentialStore.h"
 #include "services/LotwIni.h"
 
@@ -13,11 +14,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
-#include <QUuid>
 #include <memory>
 
 using namespace qslsync;
@@ -27,32 +24,12 @@ namespace {
 const QStringList kLogTables{QStringLiteral("Log_Main"), QStringLiteral("Log_Portable"),
                              QStringLiteral("Log_Contest")};
 
-// Counts in the profile's log database, read through a connection of its own.
-class LogRows {
-public:
-    explicit LogRows(const TestProfile& profile) : name_(QUuid::createUuid().toString()) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db.setDatabaseName(profile.profile().databaseFile);
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(profile.profile().databaseFile));
-    }
-    ~LogRows() {
-        QSqlDatabase::database(name_).close();
-        QSqlDatabase::removeDatabase(name_);
-    }
-
-    int count(const QString& table, const QString& condition) const {
-        QSqlQuery query(QSqlDatabase::database(name_));
-        if (!query.exec(
-                QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE %2").arg(table, condition)) ||
-            !query.next())
-            qFatal("count: %s", qPrintable(query.lastError().text()));
-        return query.value(0).toInt();
-    }
-
-private:
-    QString name_;
-};
+// Rows of a table of the profile's log database, read through a connection of its own.
+int countOf(const TestProfile& profile, const QString& table, const QString& condition) {
+    return LogFile(profile.profile().databaseFile)
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE %2").arg(table, condition))
+        .toInt();
+}
 
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
@@ -73,7 +50,7 @@ struct Snapshot {
 
 Snapshot snapshotOf(const TestProfile& profile, const Simulator& simulator) {
     Snapshot snapshot;
-    snapshot.rows = testing::LogFile(profile.profile().databaseFile).dump(kLogTables);
+    snapshot.rows = LogFile(profile.profile().databaseFile).dump(kLogTables);
     snapshot.registry = fileBytes(profile.profile().registryFile);
     snapshot.settings = fileBytes(profile.programFolder() + QStringLiteral("lotw.ini"));
     QDirIterator files(profile.root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -90,6 +67,11 @@ Snapshot snapshotOf(const TestProfile& profile, const Simulator& simulator) {
 QString sinceDate(const TestProfile& profile, const QString& value) {
     QSettings registry(profile.profile().registryFile, QSettings::IniFormat);
     return registry.value(QStringLiteral("Morvex_Log3/TfmSendQSOstoLotW/") + value).toString();
+}
+
+// The journal the program keeps for the profile's user: the one the window's History reads.
+QString programJournal(const TestProfile& profile) {
+    return profile.root() + QStringLiteral("/data/qslsync/journal.sqlite");
 }
 
 QString todayInUtc() {
@@ -147,7 +129,7 @@ private Q_SLOTS:
     // to today, in the registry too.
     void lotwDownload() {
         const auto profile = newProfile({{"cbUpdateloc.Checked", "True"}});
-        const int gridsBefore = LogRows(*profile).count("Log_Main", "Grid <> ''");
+        const int gridsBefore = countOf(*profile, "Log_Main", "Grid <> ''");
         QCOMPARE(gridsBefore, 0);
         const QString today = todayInUtc();
 
@@ -167,18 +149,64 @@ private Q_SLOTS:
         for (const QString& text : result.output)
             QVERIFY2(line.match(text).hasMatch(), qPrintable(text));
 
-        LogRows rows(*profile);
-        QCOMPARE(rows.count("Log_Main", "LoTWRec = -1 AND Callsign IN ('EA3S', 'G5R', 'K0QZR', "
-                                        "'VK9X', 'JA1PGS')"),
+        QCOMPARE(countOf(*profile, "Log_Main",
+                         "LoTWRec = -1 AND Callsign IN ('EA3S', 'G5R', 'K0QZR', "
+                         "'VK9X', 'JA1PGS')"),
                  5);
-        QVERIFY(rows.count("Log_Main", "Grid <> ''") > 0);
+        QVERIFY(countOf(*profile, "Log_Main", "Grid <> ''") > 0);
         QCOMPARE(sinceDate(*profile, "LotWDate_Date"), today);
         QCOMPARE(sinceDate(*profile, "eQSLDate_Date"), firstSince());
+
+        // The run is in the journal the window's History reads, with what it changed and the
+        // values before, so that it can be undone.
+        Journal journal(programJournal(*profile));
+        const QList<JournalRun> runs = journal.runs();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs[0].workflow, QStringLiteral("LoTW Download"));
+        QCOMPARE(runs[0].logSet, QStringLiteral("Home"));
+        QCOMPARE(runs[0].outcome, RunOutcome::Completed);
+        QCOMPARE(runs[0].detail, QStringLiteral("Confirmed: 5 QSO"));
+        QStringList confirmed;
+        QVariant sinceBefore;
+        for (const JournalChange& change : journal.changesOf(runs[0].id)) {
+            QCOMPARE(change.state, ChangeState::Applied);
+            if (change.kind == ChangeKind::SinceDate && change.field == "LotWDate_Date")
+                sinceBefore = change.oldValue;
+            if (change.field.compare("LoTWRec", Qt::CaseInsensitive) == 0)
+                confirmed << change.callsign;
+        }
+        confirmed.sort();
+        QCOMPARE(confirmed, (QStringList{"EA3S", "G5R", "JA1PGS", "K0QZR", "VK9X"}));
+        QCOMPARE(sinceBefore.toString(), firstSince());
+    }
+
+    // A journal that cannot be written fails every workflow with the journal's own message,
+    // before anything changes; the journal stays as it was.
+    void journalThatCannotBeWritten() {
+        const auto profile = newProfile();
+        const QByteArray damaged("not a journal at all");
+        QVERIFY(WriteFile(programJournal(*profile), damaged));
+        const Snapshot before = snapshotOf(*profile, simulator);
+
+        const ProgramRun result = run(*profile, {"--run", "lotw-download,eqsl-download"});
+
+        QVERIFY2(result.exitCode == 1, qPrintable(result.transcript()));
+        for (const QString workflow : {"lotw-download", "eqsl-download"}) {
+            const QStringList errors = linesOf(result.errors, workflow, "error");
+            QCOMPARE(errors.size(), 2);
+            QVERIFY2(errors[0].startsWith(
+                         QStringLiteral("The journal \"%1\" is not a journal of this program")
+                             .arg(programJournal(*profile))),
+                     qPrintable(result.transcript()));
+            QCOMPARE(errors[1], QStringLiteral("Failed."));
+        }
+        QVERIFY(snapshotOf(*profile, simulator) == before);
+        QCOMPARE(fileBytes(programJournal(*profile)), damaged);
     }
 
     void eqslDownload() {
         const auto profile = newProfile();
-        const int before = LogRows(*profile).count("Log_Main", "QSLReceQSLcc = -1");
+        const int before = countOf(*profile, "Log_Main", "QSLReceQSLcc = -1");
         const QString today = todayInUtc();
 
         const ProgramRun result = run(*profile, {"--run", "eqsl-download"});
@@ -187,7 +215,7 @@ private Q_SLOTS:
         QVERIFY2(result.errors.isEmpty(), qPrintable(result.transcript()));
         QVERIFY(linesOf(result.output, "eqsl-download", "info").contains("Confirmed: 3 QSO"));
         QVERIFY(QFile::exists(profile->programFolder() + "eQSLErrorList.txt"));
-        QCOMPARE(LogRows(*profile).count("Log_Main", "QSLReceQSLcc = -1"), before + 3);
+        QCOMPARE(countOf(*profile, "Log_Main", "QSLReceQSLcc = -1"), before + 3);
         QCOMPARE(sinceDate(*profile, "eQSLDate_Date"), today);
         QCOMPARE(sinceDate(*profile, "LotWDate_Date"), firstSince());
     }
@@ -198,7 +226,7 @@ private Q_SLOTS:
         const QString arguments = profile->root() + QStringLiteral("/tqsl-arguments");
         QProcessEnvironment environment = HeadlessEnvironment(*profile);
         environment.insert("FAKETQSL_ARGS_FILE", arguments);
-        QCOMPARE(LogRows(*profile).count("Log_Main", "LOTWSent = 0"), 100);
+        QCOMPARE(countOf(*profile, "Log_Main", "LOTWSent = 0"), 100);
 
         const ProgramRun result =
             RunProgram(InstallProgram(*profile), {"--run", "lotw-upload", "--location", "Portable"},
@@ -208,7 +236,7 @@ private Q_SLOTS:
         QVERIFY2(result.errors.isEmpty(), qPrintable(result.transcript()));
         QVERIFY(linesOf(result.output, "lotw-upload", "info")
                     .contains("Uploading was successful ! QSO:100"));
-        QCOMPARE(LogRows(*profile).count("Log_Main", "LOTWSent = 0"), 0);
+        QCOMPARE(countOf(*profile, "Log_Main", "LOTWSent = 0"), 0);
         const QStringList signedWith = QString::fromUtf8(fileBytes(arguments)).split('\n');
         const qsizetype location = signedWith.indexOf("-l");
         QVERIFY(location >= 0);
@@ -303,8 +331,7 @@ private Q_SLOTS:
                     QRegularExpression(QStringLiteral(": (info: Succeeded|error: Failed)\\.$")));
         QCOMPARE(verdicts.size(), 3);
 
-        LogRows rows(*profile);
-        QCOMPARE(rows.count("Log_Main", "LOTWSent = 0"), 0);
+        QCOMPARE(countOf(*profile, "Log_Main", "LOTWSent = 0"), 0);
         QCOMPARE(sinceDate(*profile, "LotWDate_Date"), today);
         QCOMPARE(sinceDate(*profile, "eQSLDate_Date"), firstSince());
     }

@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "MemoryCredentialStore.h"
 #include "ProgramProcess.h"
+#include "SeamGuard.h"
 #include "Simulator.h"
 #include "TestProfile.h"
 #include "app/ErrorBox.h"
@@ -27,7 +28,6 @@
 #include <memory>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
 
@@ -62,6 +62,8 @@ class TestRunLock : public QObject {
 
     Simulator simulator{Simulator::demoConfig()};
     MemoryCredentialStore store_;
+    SeamGuards suite_;
+    SeamGuards seams_;
 
     std::unique_ptr<TestProfile> newProfile() {
         auto profile = std::make_unique<TestProfile>(300);
@@ -90,15 +92,13 @@ class TestRunLock : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText()));
-        CredentialStore::setCurrent(&store_);
+        suite_.replace(CredentialStore::setCurrent, &store_);
     }
-    void cleanupTestCase() { CredentialStore::setCurrent(nullptr); }
+    void cleanupTestCase() { suite_.restore(); }
     void init() { holdNextReport(); }
     void cleanup() {
         simulator.configure({{"faults", QJsonArray()}});
-        SetMessageBoxPresenter({});
-        SetTextEditorOpener(nullptr);
-        MainWindow::setWorkflowRunner({});
+        seams_.restore();
     }
 
     // A second run from the command line on the same log leaves at once with status 4, names
@@ -152,14 +152,16 @@ private Q_SLOTS:
     void windowWaitsForTheOtherRun() {
         const auto profile = newProfile();
         QStringList shown;
-        SetMessageBoxPresenter([&](MessageIcon, const QString& text) { shown << text; });
-        SetTextEditorOpener([](const QString&) {});
+        seams_.replace(SetMessageBoxPresenter,
+                       [&](MessageIcon, const QString& text) { shown << text; });
+        seams_.replace(SetTextEditorOpener, [](const QString&) {});
         QProcess other;
         startDownload(other, *profile);
         const qint64 otherProcess = other.processId();
 
         bool otherHadEnded = false;
-        MainWindow::setWorkflowRunner([&](MainWindow::Tab, WorkflowContext& context) {
+        seams_.replace(MainWindow::setWorkflowRunner, [&](MainWindow::Tab,
+                                                          WorkflowContext& context) {
             // Had the window not waited, the other run would still be waiting for its report.
             otherHadEnded = other.state() == QProcess::NotRunning || other.waitForFinished(1500);
             RunLotwDownload(context);
@@ -197,7 +199,8 @@ private Q_SLOTS:
         QProcess other;
         startDownload(other, *profile);
         bool ran = false;
-        MainWindow::setWorkflowRunner([&](MainWindow::Tab, WorkflowContext&) { ran = true; });
+        seams_.replace(MainWindow::setWorkflowRunner,
+                       [&](MainWindow::Tab, WorkflowContext&) { ran = true; });
         HostConfig config;
         MainWindow window(config);
         window.show();
@@ -217,8 +220,9 @@ private Q_SLOTS:
     void windowHoldsTheLogOnlyDuringItsRun() {
         const auto profile = newProfile();
         QStringList shown;
-        SetMessageBoxPresenter([&](MessageIcon, const QString& text) { shown << text; });
-        SetTextEditorOpener([](const QString&) {});
+        seams_.replace(SetMessageBoxPresenter,
+                       [&](MessageIcon, const QString& text) { shown << text; });
+        seams_.replace(SetTextEditorOpener, [](const QString&) {});
         HostConfig config;
         MainWindow window(config);
         window.show();

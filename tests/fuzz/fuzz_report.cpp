@@ -19,9 +19,7 @@ void readReport(const QStringList& lines, ReportForm form) {
     ReportQso record;
     for (const QString& line : lines) {
         try {
-            const bool complete =
-                form == ReportForm::Lotw ? ReadLotwLine(record, line) : ReadEqslLine(record, line);
-            if (!complete)
+            if (!ReadReportLine(form, record, line))
                 continue;
             NormaliseReportQso(record, form);
             const QString unmatched = UnmatchedLine(record);

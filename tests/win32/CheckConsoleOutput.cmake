@@ -1,6 +1,8 @@
-# Runs the console test program under Wine with standard output and error sent to files, and
-# compares their bytes. Called as cmake -DWINE=… -DPROGRAM=… -DWORK=… -P CheckConsoleOutput.cmake
-execute_process(COMMAND ${WINE} ${PROGRAM} RESULT_VARIABLE status
+# Runs the console test program with standard output and error sent to files, and compares their
+# bytes. Called as cmake -DRUNNER=… -DPROGRAM=… -DWORK=… -P CheckConsoleOutput.cmake, where RUNNER
+# is what starts a Windows program here ("|" between its words; empty on Windows itself).
+string(REPLACE "|" ";" runner "${RUNNER}")
+execute_process(COMMAND ${runner} ${PROGRAM} RESULT_VARIABLE status
                 OUTPUT_FILE ${WORK}/stdout.txt ERROR_FILE ${WORK}/stderr.txt)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "the program ended with ${status}")
