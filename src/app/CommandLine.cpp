@@ -8,14 +8,15 @@ namespace qslsync {
 
 namespace {
 
-constexpr Workflow kWorkflows[] = {Workflow::LotwUpload, Workflow::LotwDownload,
-                                   Workflow::EqslDownload, Workflow::ClubLogUpload};
+constexpr CommandLineWorkflow kWorkflows[] = {
+    CommandLineWorkflow::LotwUpload, CommandLineWorkflow::LotwDownload,
+    CommandLineWorkflow::EqslDownload, CommandLineWorkflow::ClubLogUpload};
 
 const QString kRunOption = QStringLiteral("run");
 const QString kLocationOption = QStringLiteral("location");
 
-std::optional<Workflow> workflowNamed(const QString& name) {
-    for (const Workflow workflow : kWorkflows)
+std::optional<CommandLineWorkflow> workflowNamed(const QString& name) {
+    for (const CommandLineWorkflow workflow : kWorkflows)
         if (WorkflowName(workflow) == name)
             return workflow;
     return std::nullopt;
@@ -23,7 +24,7 @@ std::optional<Workflow> workflowNamed(const QString& name) {
 
 QString workflowNames() {
     QStringList names;
-    for (const Workflow workflow : kWorkflows)
+    for (const CommandLineWorkflow workflow : kWorkflows)
         names << WorkflowName(workflow);
     return names.join(QStringLiteral(", "));
 }
@@ -54,12 +55,12 @@ Options setUp(QCommandLineParser& parser) {
 }
 
 // The workflows of every --run, in order; error gets what is wrong with them.
-QList<Workflow> workflowsOf(const QStringList& values, QString& error) {
-    QList<Workflow> workflows;
+QList<CommandLineWorkflow> workflowsOf(const QStringList& values, QString& error) {
+    QList<CommandLineWorkflow> workflows;
     for (const QString& value : values) {
         for (const QString& item : value.split(QLatin1Char(','))) {
             const QString name = item.trimmed();
-            const std::optional<Workflow> workflow = workflowNamed(name);
+            const std::optional<CommandLineWorkflow> workflow = workflowNamed(name);
             if (!workflow) {
                 error = name.isEmpty()
                             ? QStringLiteral("--run names an empty workflow in \"%1\".").arg(value)
@@ -80,7 +81,7 @@ QList<Workflow> workflowsOf(const QStringList& values, QString& error) {
 // The clublog-upload file as an absolute path; error gets what is wrong with the arguments.
 QString clubLogFileOf(const CommandLineRequest& request, const QStringList& arguments,
                       QString& error) {
-    const bool wanted = request.workflows.contains(Workflow::ClubLogUpload);
+    const bool wanted = request.workflows.contains(CommandLineWorkflow::ClubLogUpload);
     if (!wanted && !arguments.isEmpty()) {
         error = QStringLiteral("Unexpected argument \"%1\": only clublog-upload takes a file.")
                     .arg(arguments.first());
@@ -110,15 +111,15 @@ QString clubLogFileOf(const CommandLineRequest& request, const QStringList& argu
 
 } // namespace
 
-QString WorkflowName(Workflow workflow) {
+QString WorkflowName(CommandLineWorkflow workflow) {
     switch (workflow) {
-    case Workflow::LotwUpload:
+    case CommandLineWorkflow::LotwUpload:
         return QStringLiteral("lotw-upload");
-    case Workflow::LotwDownload:
+    case CommandLineWorkflow::LotwDownload:
         return QStringLiteral("lotw-download");
-    case Workflow::EqslDownload:
+    case CommandLineWorkflow::EqslDownload:
         return QStringLiteral("eqsl-download");
-    case Workflow::ClubLogUpload:
+    case CommandLineWorkflow::ClubLogUpload:
         break;
     }
     return QStringLiteral("clublog-upload");

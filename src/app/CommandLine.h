@@ -16,17 +16,18 @@ enum ExitStatus {
     ExitLogHeldByAnotherRun = 4,
 };
 
-enum class Workflow { LotwUpload, LotwDownload, EqslDownload, ClubLogUpload };
+// What --run can name: the action button's workflows, and the "Upload ADIF" button's with a file.
+enum class CommandLineWorkflow { LotwUpload, LotwDownload, EqslDownload, ClubLogUpload };
 
 // The name by which the command line knows the workflow ("lotw-upload").
-QString WorkflowName(Workflow workflow);
+QString WorkflowName(CommandLineWorkflow workflow);
 
 // What the command line asks for.
 struct CommandLineRequest {
     enum class Kind { Run, Help, Version };
     Kind kind = Kind::Run;
     // In the order given.
-    QList<Workflow> workflows;
+    QList<CommandLineWorkflow> workflows;
     // The ADIF file for clublog-upload, as an absolute path.
     QString clubLogFile;
     // The station location that replaces the saved one in this run.

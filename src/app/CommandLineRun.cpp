@@ -90,8 +90,8 @@ QString locationError(const QString& location, const QStringList& locations) {
 }
 
 bool usesClubLog(const CommandLineRequest& request, const SavedControls& saved) {
-    return request.workflows.contains(Workflow::ClubLogUpload) ||
-           (request.workflows.contains(Workflow::LotwUpload) && saved.clubLogWithLotw);
+    return request.workflows.contains(CommandLineWorkflow::ClubLogUpload) ||
+           (request.workflows.contains(CommandLineWorkflow::LotwUpload) && saved.clubLogWithLotw);
 }
 
 ConsoleUi::Inputs inputsOf(const CommandLineRequest& request, const SavedControls& saved,
@@ -108,18 +108,19 @@ ConsoleUi::Inputs inputsOf(const CommandLineRequest& request, const SavedControl
     return inputs;
 }
 
-void runWorkflow(Workflow workflow, WorkflowContext& context, const QString& clubLogFile) {
+void runWorkflow(CommandLineWorkflow workflow, WorkflowContext& context,
+                 const QString& clubLogFile) {
     switch (workflow) {
-    case Workflow::LotwUpload:
+    case CommandLineWorkflow::LotwUpload:
         RunLotwUpload(context);
         return;
-    case Workflow::LotwDownload:
+    case CommandLineWorkflow::LotwDownload:
         RunLotwDownload(context);
         return;
-    case Workflow::EqslDownload:
+    case CommandLineWorkflow::EqslDownload:
         RunEqslDownload(context);
         return;
-    case Workflow::ClubLogUpload:
+    case CommandLineWorkflow::ClubLogUpload:
         RunClubLogOnDemand(context, clubLogFile);
         return;
     }
@@ -127,8 +128,8 @@ void runWorkflow(Workflow workflow, WorkflowContext& context, const QString& clu
 
 // Runs the workflow as the window's button would, on the log the host logger shows now; an
 // error that ends it is reported, and the next workflow still runs.
-void runReported(Workflow workflow, const CommandLineRequest& request, HostConfig& config,
-                 LogDatabase& database, Journal& journal, ConsoleUi& ui) {
+void runReported(CommandLineWorkflow workflow, const CommandLineRequest& request,
+                 HostConfig& config, LogDatabase& database, Journal& journal, ConsoleUi& ui) {
     ui.beginWorkflow(WorkflowName(workflow));
     try {
         followHostLogSelection(config, database);
@@ -174,7 +175,7 @@ int runWorkflows(const CommandLineRequest& request, HostConfig& config, LogDatab
     Journal* const previousJournal = Journal::setCurrent(&journal);
     const auto noJournal = qScopeGuard([previousJournal] { Journal::setCurrent(previousJournal); });
     bool anyFailed = false;
-    for (const Workflow workflow : request.workflows) {
+    for (const CommandLineWorkflow workflow : request.workflows) {
         runReported(workflow, request, config, database, journal, ui);
         anyFailed = anyFailed || ui.failed();
     }
