@@ -5,8 +5,11 @@
 #include "ProgramProcess.h"
 #include "Simulator.h"
 #include "TestProfile.h"
+#include "WorkflowRun.h"
 #include "hostlog/DayNumber.h"
 #include "hostlog/Journal.h"
+#include "hostlog/JournalUndo.h"
+#include "hostlog/LogDatabase.h"
 #include "services/CredentialStore.h"
 #include "services/LotwIni.h"
 
@@ -31,11 +34,6 @@ int countOf(const TestProfile& profile, const QString& table, const QString& con
         .toInt();
 }
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Everything a run could change: the logs, the host logger's registry, lotw.ini, the files of the
 // profile, and the requests the services received.
 struct Snapshot {
@@ -51,8 +49,8 @@ struct Snapshot {
 Snapshot snapshotOf(const TestProfile& profile, const Simulator& simulator) {
     Snapshot snapshot;
     snapshot.rows = LogFile(profile.profile().databaseFile).dump(kLogTables);
-    snapshot.registry = fileBytes(profile.profile().registryFile);
-    snapshot.settings = fileBytes(profile.programFolder() + QStringLiteral("lotw.ini"));
+    snapshot.registry = FileBytes(profile.profile().registryFile);
+    snapshot.settings = FileBytes(profile.programFolder() + QStringLiteral("lotw.ini"));
     QDirIterator files(profile.root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         files.next();
@@ -178,6 +176,13 @@ private Q_SLOTS:
         confirmed.sort();
         QCOMPARE(confirmed, (QStringList{"EA3S", "G5R", "JA1PGS", "K0QZR", "VK9X"}));
         QCOMPARE(sinceBefore.toString(), firstSince());
+        // Every change still holds the run's value, so undoing the run puts all of them back.
+        LogDatabase log(QStringLiteral("undo-plan"));
+        log.openFile(profile->profile().databaseFile);
+        const UndoPlan undo = PlanUndo(journal, runs[0].id, log);
+        QCOMPARE(undo.changes.toWrite.size(), journal.changesOf(runs[0].id).size());
+        QVERIFY(undo.changes.changedSince.isEmpty());
+        QVERIFY(undo.changes.cannotWrite.isEmpty());
     }
 
     // A journal that cannot be written fails every workflow with the journal's own message,
@@ -201,7 +206,7 @@ private Q_SLOTS:
             QCOMPARE(errors[1], QStringLiteral("Failed."));
         }
         QVERIFY(snapshotOf(*profile, simulator) == before);
-        QCOMPARE(fileBytes(programJournal(*profile)), damaged);
+        QCOMPARE(FileBytes(programJournal(*profile)), damaged);
     }
 
     void eqslDownload() {
@@ -237,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(linesOf(result.output, "lotw-upload", "info")
                     .contains("Uploading was successful ! QSO:100"));
         QCOMPARE(countOf(*profile, "Log_Main", "LOTWSent = 0"), 0);
-        const QStringList signedWith = QString::fromUtf8(fileBytes(arguments)).split('\n');
+        const QStringList signedWith = QString::fromUtf8(FileBytes(arguments)).split('\n');
         const qsizetype location = signedWith.indexOf("-l");
         QVERIFY(location >= 0);
         QCOMPARE(signedWith.value(location + 1), QStringLiteral("Portable"));
