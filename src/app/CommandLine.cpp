@@ -8,15 +8,15 @@ namespace qslsync {
 
 namespace {
 
-constexpr CommandLineWorkflow kWorkflows[] = {
+constexpr CommandLineWorkflow namedWorkflows[] = {
     CommandLineWorkflow::LotwUpload, CommandLineWorkflow::LotwDownload,
     CommandLineWorkflow::EqslDownload, CommandLineWorkflow::ClubLogUpload};
 
-const QString kRunOption = QStringLiteral("run");
-const QString kLocationOption = QStringLiteral("location");
+const QString runOption = QStringLiteral("run");
+const QString locationOption = QStringLiteral("location");
 
 std::optional<CommandLineWorkflow> workflowNamed(const QString& name) {
-    for (const CommandLineWorkflow workflow : kWorkflows)
+    for (const CommandLineWorkflow workflow : namedWorkflows)
         if (WorkflowName(workflow) == name)
             return workflow;
     return std::nullopt;
@@ -24,7 +24,7 @@ std::optional<CommandLineWorkflow> workflowNamed(const QString& name) {
 
 QString workflowNames() {
     QStringList names;
-    for (const CommandLineWorkflow workflow : kWorkflows)
+    for (const CommandLineWorkflow workflow : namedWorkflows)
         names << WorkflowName(workflow);
     return names.join(QStringLiteral(", "));
 }
@@ -41,10 +41,10 @@ Options setUp(QCommandLineParser& parser) {
         "Without arguments qslsync opens its window. With --run it runs the named workflows one "
         "after another without a window, with the settings a press of the window's button "
         "would use, and exits."));
-    parser.addOption({kRunOption,
+    parser.addOption({runOption,
                       QStringLiteral("Runs these workflows, in this order (see Workflows below)."),
                       QStringLiteral("WORKFLOW[,WORKFLOW...]")});
-    parser.addOption({kLocationOption,
+    parser.addOption({locationOption,
                       QStringLiteral("TrustedQSL's station location for lotw-upload in this run, "
                                      "in place of the one the window keeps."),
                       QStringLiteral("NAME")});
@@ -142,16 +142,16 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
         request.kind = CommandLineRequest::Kind::Version;
         return parsed;
     }
-    if (!parser.isSet(kRunOption)) {
+    if (!parser.isSet(runOption)) {
         parsed.error = QStringLiteral("Nothing to run: give --run WORKFLOW[,WORKFLOW...].");
         return parsed;
     }
-    request.workflows = workflowsOf(parser.values(kRunOption), parsed.error);
+    request.workflows = workflowsOf(parser.values(runOption), parsed.error);
     if (!parsed.error.isEmpty())
         return parsed;
     request.clubLogFile = clubLogFileOf(request, parser.positionalArguments(), parsed.error);
-    if (parser.isSet(kLocationOption))
-        request.location = parser.value(kLocationOption);
+    if (parser.isSet(locationOption))
+        request.location = parser.value(locationOption);
     return parsed;
 }
 

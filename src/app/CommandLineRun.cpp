@@ -26,10 +26,10 @@ namespace qslsync {
 
 namespace {
 
-const QString kProgram = QStringLiteral("qslsync");
+const QString programName = QStringLiteral("qslsync");
 
 int failWith(ConsoleOutput& output, int status, const QString& text) {
-    output.writeError(kProgram + QStringLiteral(": error: ") + OneLine(text));
+    output.writeError(programName + QStringLiteral(": error: ") + OneLine(text));
     return status;
 }
 
@@ -154,9 +154,9 @@ void runReported(CommandLineWorkflow workflow, const CommandLineRequest& request
 QString clubLogPassword(const IniEntries& state, ConsoleOutput& output) {
     const SavedPassword password = ReadClubLogPassword(state);
     if (password.storeUnavailable)
-        output.writeError(kProgram + QStringLiteral(": warning: The credential store cannot be "
-                                                    "reached, so the Club Log password is not "
-                                                    "known to this run."));
+        output.writeError(programName + QStringLiteral(": warning: The credential store cannot be "
+                                                       "reached, so the Club Log password is not "
+                                                       "known to this run."));
     return password.password;
 }
 
@@ -195,7 +195,7 @@ int RunFromCommandLine(const QStringList& arguments, ConsoleOutput& output) {
         return ExitSucceeded;
     }
     if (request.kind == CommandLineRequest::Kind::Version) {
-        output.writeOutput(kProgram + QLatin1Char(' ') + QStringLiteral(QSLSYNC_VERSION));
+        output.writeOutput(programName + QLatin1Char(' ') + QStringLiteral(QSLSYNC_VERSION));
         return ExitSucceeded;
     }
 
@@ -238,7 +238,7 @@ int RunFromCommandLine(const QStringList& arguments, ConsoleOutput& output) {
 
 int RunCommandLineProgram(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(kProgram);
+    QCoreApplication::setApplicationName(programName);
     QCoreApplication::setApplicationVersion(QStringLiteral(QSLSYNC_VERSION));
     ConsoleOutput::attachToStartingConsole();
     ConsoleOutput output;

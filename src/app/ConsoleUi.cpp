@@ -9,7 +9,7 @@ namespace qslsync {
 
 namespace {
 
-constexpr std::uint32_t kProgressEveryMs = 1000;
+constexpr std::uint32_t progressEveryMs = 1000;
 
 } // namespace
 
@@ -49,7 +49,7 @@ void ConsoleUi::error(const QString& text) {
 // (from 0 at the start): a short workflow prints none.
 void ConsoleUi::setProgress(int percent) {
     const std::uint32_t now = Clock::current().tickCount();
-    if (percent == lastProgress_ || now - lastProgressTick_ < kProgressEveryMs)
+    if (percent == lastProgress_ || now - lastProgressTick_ < progressEveryMs)
         return;
     lastProgress_ = percent;
     lastProgressTick_ = now;

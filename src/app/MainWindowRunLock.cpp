@@ -12,7 +12,7 @@ namespace qslsync {
 
 namespace {
 
-constexpr std::uint32_t kLookAgainMs = 500;
+constexpr std::uint32_t lookAgainMs = 500;
 
 } // namespace
 
@@ -24,7 +24,7 @@ bool MainWindow::waitForRunLock(RunLock& lock) {
         statusBar->showMessage(note);
         // Closing the window gives up the wait (closeEvent notes it while a run is pending).
         while (outcome == RunLock::Outcome::HeldByOther && !closeAfterRun_) {
-            Delay(kLookAgainMs);
+            Delay(lookAgainMs);
             outcome = lock.tryTake();
         }
         if (statusBar->currentMessage() == note)

@@ -24,8 +24,8 @@ using namespace qslsync;
 
 namespace {
 
-const QStringList kLogTables{QStringLiteral("Log_Main"), QStringLiteral("Log_Portable"),
-                             QStringLiteral("Log_Contest")};
+const QStringList logTables{QStringLiteral("Log_Main"), QStringLiteral("Log_Portable"),
+                            QStringLiteral("Log_Contest")};
 
 // Rows of a table of the profile's log database, read through a connection of its own.
 int countOf(const TestProfile& profile, const QString& table, const QString& condition) {
@@ -48,7 +48,7 @@ struct Snapshot {
 
 Snapshot snapshotOf(const TestProfile& profile, const Simulator& simulator) {
     Snapshot snapshot;
-    snapshot.rows = LogFile(profile.profile().databaseFile).dump(kLogTables);
+    snapshot.rows = LogFile(profile.profile().databaseFile).dump(logTables);
     snapshot.registry = FileBytes(profile.profile().registryFile);
     snapshot.settings = FileBytes(profile.programFolder() + QStringLiteral("lotw.ini"));
     QDirIterator files(profile.root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -31,7 +31,7 @@ using namespace qslsync;
 
 namespace {
 
-constexpr int kReportHeldMs = 4000;
+constexpr int reportHeldMs = 4000;
 
 // True once the process has printed the text (left unread for FinishedRun).
 bool waitForOutput(QProcess& process, const QByteArray& text, int limitMs = 20000) {
@@ -78,7 +78,7 @@ class TestRunLock : public QObject {
             {{"faults", QJsonArray{QJsonObject{{"path", "/lotwuser/lotwreport.adi"},
                                                {"method", "GET"},
                                                {"times", 1},
-                                               {"delayMs", kReportHeldMs}}}}}));
+                                               {"delayMs", reportHeldMs}}}}}));
     }
 
     // A LoTW download from the command line, under way once this returns.
