@@ -9,6 +9,7 @@
 #include "WindowPosition.h"
 #include "core/WaitPoint.h"
 #include "hostlog/HostWindows.h"
+#include "hostlog/RunLock.h"
 #include "services/ClubLogUpload.h"
 #include "services/EqslDownload.h"
 #include "services/ServiceAddresses.h"
@@ -211,10 +212,12 @@ void MainWindow::runActionOfTab() {
 }
 
 void MainWindow::uploadAdifToClubLog() {
-    runWorkflow([this](WorkflowContext& context) {
-        const QString path = fileChooser() ? fileChooser()(this) : chooseAdifFile(this);
-        RunClubLogOnDemand(context, path);
-    });
+    runWorkflow(
+        [this](WorkflowContext& context) {
+            const QString path = fileChooser() ? fileChooser()(this) : chooseAdifFile(this);
+            RunClubLogOnDemand(context, path);
+        },
+        /*changesLog=*/false);
 }
 
 void MainWindow::checkUploads() {
@@ -222,18 +225,21 @@ void MainWindow::checkUploads() {
         [](WorkflowContext& context) { CheckLotwUploads(context, UploadCheckStart::OnDemand); });
 }
 
-void MainWindow::runWorkflow(const std::function<void(WorkflowContext&)>& body) {
+void MainWindow::runWorkflow(const std::function<void(WorkflowContext&)>& body, bool changesLog) {
     // A workflow lets window events through while it waits, so a second press can arrive in
     // the middle of a run; it is ignored.
     if (workflowRunning_)
         return;
     {
         const QScopedValueRollback running(workflowRunning_, true);
-        RunGuarded(this, [&] {
-            WorkflowContext context{config_, database_, *this, ServiceSettings::loadDefault(),
-                                    journal_};
-            body(context);
-        });
+        // Taken for this run only, so that a window left open does not block a scheduled run.
+        RunLock lock(config_.installPath);
+        if (!changesLog || waitForRunLock(lock))
+            RunGuarded(this, [&] {
+                WorkflowContext context{config_, database_, *this, ServiceSettings::loadDefault(),
+                                        journal_};
+                body(context);
+            });
     }
     followHostLogSelection();
     if (closeAfterRun_)

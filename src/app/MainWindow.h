@@ -62,6 +62,7 @@ namespace qslsync {
 
 class ClubLogInfoWindow;
 class Error;
+class RunLock;
 class ServiceBadge;
 class UploadCheckWindow;
 struct WorkflowContext;
@@ -152,8 +153,12 @@ private:
     void notePasswordNotKept();
 
     // Runs body as a workflow: one at a time, and the log selector is looked at again right
-    // after it, since the poll leaves a new log alone while a run is under way.
-    void runWorkflow(const std::function<void(WorkflowContext&)>& body);
+    // after it, since the poll leaves a new log alone while a run is under way. A workflow that
+    // changes the log runs only under the run lock on it.
+    void runWorkflow(const std::function<void(WorkflowContext&)>& body, bool changesLog = true);
+    // Takes the lock, waiting while another program's run holds it and saying so in the status
+    // bar; false when the window is closed meanwhile, or the lock cannot be made.
+    bool waitForRunLock(RunLock& lock);
     void openLoginPage(const std::function<QUrl()>& page);
     ClubLogInfoWindow& clubLogInfo();
 

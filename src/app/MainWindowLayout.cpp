@@ -2,6 +2,7 @@
 // fixed size, so every control has a fixed place.
 #include "MainWindow.h"
 #include "ServiceBadge.h"
+#include "services/SavedControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,7 +87,6 @@ QLineEdit* accountEdit(QWidget* parent, const char* name, int left, int top) {
     return edit;
 }
 
-const QDate initialSinceDate(2023, 1, 13);
 const QDate initialIntervalDate(2023, 1, 26);
 
 } // namespace
