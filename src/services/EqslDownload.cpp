@@ -2,7 +2,7 @@
 
 #include "ConfirmationDownload.h"
 #include "HttpClient.h"
-#include "JournaledRun.h"
+#include "PreviewableRun.h"
 #include "ServiceAddresses.h"
 #include "SinceDate.h"
 #include "WorkflowContext.h"
@@ -85,11 +85,20 @@ void markConfirmed(const ReportQso&, QsoResult& row) {
     row.post();
 }
 
-// Fetches the inbox through eQSL's answer page, keeps a copy of it in the Download folder, marks
-// its confirmations and lists those that match nothing. True when the inbox arrived and was
-// read to its end, or eQSL said there is nothing new: only then may the since date move.
-bool downloadInbox(WorkflowContext& context, const QUrl& address, const IgnoreList& ignored,
-                   MatchOutcome& outcome) {
+// The unmatched confirmations that are listed: those with a call not on the ignore list.
+QList<ReportQso> listedUnmatched(const QList<ReportQso>& unmatched, const IgnoreList& ignored) {
+    QList<ReportQso> listed;
+    for (const ReportQso& confirmation : unmatched) {
+        if (!confirmation.call.isEmpty() && !ignored.contains(confirmation.call))
+            listed.append(confirmation);
+    }
+    return listed;
+}
+
+// Fetches the inbox through eQSL's answer page, keeps a copy of it in the Download folder and
+// marks its confirmations. True when the inbox arrived and was read to its end, or eQSL said
+// there is nothing new: only then may the since date move.
+bool downloadInbox(WorkflowContext& context, const QUrl& address, MatchOutcome& outcome) {
     WorkflowUi& ui = context.ui;
     const HttpClient client(context.services);
     const std::optional<QByteArray> pageBody = BodyOrWarning(
@@ -114,12 +123,6 @@ bool downloadInbox(WorkflowContext& context, const QUrl& address, const IgnoreLi
     WriteTextLines(context.config.installPath + QStringLiteral("Download/updateeQSLcc.adi"), lines);
 
     MatchConfirmations(context, ReportForm::Eqsl, lines, markConfirmed, outcome);
-    QList<ReportQso> listed;
-    for (const ReportQso& confirmation : std::as_const(outcome.unmatched)) {
-        if (!confirmation.call.isEmpty() && !ignored.contains(confirmation.call))
-            listed.append(confirmation);
-    }
-    ShowListInTextEditor(UnmatchedLines(listed), QStringLiteral("eQSLErrorList.txt"));
     return true;
 }
 
@@ -142,18 +145,27 @@ void RunEqslDownload(WorkflowContext& context) {
 
     // The result line shows the count whatever ended the run, also an error after some QSOs
     // were marked already.
-    JournaledRun run(context, QStringLiteral("eQSL Download"));
+    PreviewableRun run(context, QStringLiteral("eQSL Download"), inputs.preview);
     MatchOutcome outcome;
     bool arrived = false;
     try {
-        arrived = downloadInbox(context, address, ignored, outcome);
+        arrived = downloadInbox(context, address, outcome);
+        if (arrived) {
+            const QStringList unmatched =
+                UnmatchedLines(listedUnmatched(outcome.unmatched, ignored));
+            if (!run.confirm(unmatched)) {
+                ui.setResult(ResultLabel::Eqsl, PreviewClosedText());
+                return;
+            }
+            ShowListInTextEditor(unmatched, QStringLiteral("eQSLErrorList.txt"));
+        }
     } catch (...) {
         ShowConfirmed(ui, ResultLabel::Eqsl, outcome.confirmed);
         throw;
     }
     const QString result = ShowConfirmed(ui, ResultLabel::Eqsl, outcome.confirmed);
     if (arrived)
-        MoveSinceDate(run, ui, SinceDate::Eqsl, inputs, QStringLiteral("eQSLDate_Date"));
+        MoveSinceDate(run.run(), ui, SinceDate::Eqsl, inputs, QStringLiteral("eQSLDate_Date"));
     run.finish(result);
     RefreshHostLog();
 }

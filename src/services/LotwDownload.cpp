@@ -3,7 +3,7 @@
 #include "ConfirmationDownload.h"
 #include "CountyColumn.h"
 #include "HttpClient.h"
-#include "JournaledRun.h"
+#include "PreviewableRun.h"
 #include "ServiceAddresses.h"
 #include "SinceDate.h"
 #include "WorkflowContext.h"
@@ -148,7 +148,7 @@ void RunLotwDownload(WorkflowContext& context) {
     if (const CopyOptions copy = ui.copyOptions(); copy.county)
         countyColumn.checked(copy.countyField);
 
-    JournaledRun run(context, QStringLiteral("LoTW Download"));
+    PreviewableRun run(context, QStringLiteral("LoTW Download"), inputs.preview);
     const std::optional<QStringList> lines = fetchReport(
         context, address, config.installPath + QStringLiteral("Download/lotwreport.adi"));
     if (!lines) {
@@ -164,10 +164,15 @@ void RunLotwDownload(WorkflowContext& context) {
         },
         outcome);
     const bool complete = isCompleteReport(ui, *lines);
-    ShowListInTextEditor(UnmatchedLines(outcome.unmatched), QStringLiteral("LoTWErrorList.txt"));
+    const QStringList unmatched = UnmatchedLines(outcome.unmatched);
+    if (!run.confirm(unmatched)) {
+        ui.setResult(ResultLabel::LotwDownload, PreviewClosedText());
+        return;
+    }
+    ShowListInTextEditor(unmatched, QStringLiteral("LoTWErrorList.txt"));
     const QString result = ShowConfirmed(ui, ResultLabel::LotwDownload, outcome.confirmed);
     if (complete)
-        MoveSinceDate(run, ui, SinceDate::Lotw, inputs, QStringLiteral("LotWDate_Date"));
+        MoveSinceDate(run.run(), ui, SinceDate::Lotw, inputs, QStringLiteral("LotWDate_Date"));
     run.finish(result);
     RefreshHostLog();
 }

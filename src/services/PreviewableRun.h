@@ -12,6 +12,9 @@ namespace qslsync {
 
 struct WorkflowContext;
 
+// The result line of a run whose preview was closed with "Cancel".
+QString PreviewClosedText();
+
 // A workflow's run as its tab asks for it: journaled from the start, or, with "Preview changes
 // first", previewed. A preview fetches and matches as usual but writes nothing: the changes the
 // run would make are collected (the rows read meanwhile show them), then shown in the window
@@ -36,6 +39,8 @@ public:
 
     // The journaled run: there from the start without a preview, after "Apply" with one.
     JournaledRun& run();
+    // Ends the journaled run as completed, where one has begun.
+    void finish(const QString& detail);
 
 private:
     void applyCollected(const QList<JournalChange>& collected);

@@ -34,6 +34,9 @@ public:
     int clubLogClosed = 0;
     // Called while a message box would wait for the user.
     std::function<void(const Message&)> onMessage;
+    // Every preview shown; answered by onPreview ("Apply" when it returns true), else cancelled.
+    QList<ChangePreview> previews;
+    std::function<bool(const ChangePreview&)> onPreview;
 
     QString result(ResultLabel label) const { return results[static_cast<int>(label)]; }
     QStringList messageTexts() const;
@@ -53,6 +56,10 @@ public:
     }
     CopyOptions copyOptions() override { return copy; }
     ClubLogAccount clubLogAccount() override { return account; }
+    bool confirmPreview(const ChangePreview& preview) override {
+        previews.append(preview);
+        return onPreview && onPreview(preview);
+    }
     void openClubLogInfo() override { ++clubLogOpened; }
     void addClubLogInfoLine(const QString& line) override { clubLogInfo.append(line); }
     void closeClubLogInfo() override { ++clubLogClosed; }
