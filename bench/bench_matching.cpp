@@ -9,6 +9,7 @@
 // It prints the figures and their ratios.
 #include "LargeLogSet.h"
 #include "RecordingUi.h"
+#include "SeamGuard.h"
 #include "SearchEachRecord.h"
 #include "Simulator.h"
 #include "TestProfile.h"
@@ -173,7 +174,7 @@ Figures runWorkflow(const Case& c, const TestProfile& profile, LogDatabase& data
     (c.lotw() ? services.lotw : services.eqsl) = prepared.baseUrl;
     services.caCertificates = prepared.caFile;
     WorkflowContext context{config, database, ui, services};
-    SetTextEditorOpener([](const QString&) {});
+    const SeamGuard noEditor(SetTextEditorOpener, [](const QString&) {});
 
     GapMeter gaps;
     ui.clock.start();

@@ -4,6 +4,7 @@
 // from starting the process, so loading the program's libraries counts too.
 //
 //   bench_startup [RUNS]       RUNS starts (default 10): each time, the median and the slowest
+#include "SeamGuard.h"
 #include "TestProfile.h"
 
 #include "app/AppStyle.h"
@@ -39,7 +40,7 @@ public:
 
 int runChild(int argc, char** argv, const QString& programFolder) {
     QLocale::setDefault(QLocale::c());
-    SetProgramFolder(programFolder);
+    const SeamGuard folder(SetProgramFolder, programFolder);
     HostConfig config;
     QApplication application(argc, argv);
     ApplyCyanNight(application);

@@ -1,5 +1,6 @@
 #include "Bands.h"
 
+#include "core/Decimal.h"
 #include "core/Error.h"
 
 #include <QLocale>
@@ -48,13 +49,6 @@ constexpr std::array<FlagRule, 5> flagRules{{
 // The upper edge of ADIF's highest band (submillimetre), 7500 GHz.
 constexpr double highestFrequencyMhz = 7500000;
 
-// "." is the only separator a frequency may hold: "14,074" is no number, not 14074.
-QLocale decimalReader() {
-    QLocale reader = QLocale::c();
-    reader.setNumberOptions(QLocale::RejectGroupSeparator);
-    return reader;
-}
-
 } // namespace
 
 std::optional<QString> FreqToBand(const QString& mhz) {
@@ -81,11 +75,11 @@ QString NormaliseFrequency(const QString& qsoBand, const FrequencyFlags& flags) 
         QString digits = qsoBand;
         for (int i = 0; i < rule.fullStopsRemoved; ++i)
             digits = removeFirstFullStop(digits);
-        bool ok = false;
-        const double value = decimalReader().toDouble(digits, &ok);
-        if (!ok)
+        // "." is the only separator a frequency may hold: "14,074" is no number, not 14074.
+        const std::optional<double> value = ParseDecimal(digits, NonFinite::Accepted);
+        if (!value)
             throw Error(QStringLiteral("'%1' is not a valid floating point value.").arg(digits));
-        const double mhz = value / rule.divisor;
+        const double mhz = *value / rule.divisor;
         // "inf", "nan" and "1e300" read as numbers, but none is a frequency to write into FREQ.
         if (!std::isfinite(mhz) || mhz < 0 || mhz > highestFrequencyMhz)
             throw Error(QStringLiteral("'%1' is no radio frequency: %2 MHz lies outside every "

@@ -40,10 +40,11 @@ public:
     bool match(const ReportQso& record, const RowAction& action);
 
 private:
-    // Runs the action on the rows of one log and sets found when the log holds the QSO. Throws
-    // Error when the log cannot be searched, RowActionError when the action fails.
+    // Runs the action on the rows of one log and sets found when the log holds the QSO.
     void matchInTable(const QString& table, const ReportQso& record, const RowAction& action,
                       bool& found);
+    // Runs one search of a log; false when it failed and the log is passed over.
+    bool searched(const ReportQso& record, const std::function<void()>& search);
     const QsoIndex& indexOf(const QString& table);
 
     LogDatabase& database_;

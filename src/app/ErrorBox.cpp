@@ -4,6 +4,7 @@
 #include "core/Error.h"
 
 #include <QMessageBox>
+#include <utility>
 
 namespace qslsync {
 
@@ -57,8 +58,8 @@ void RunGuarded(QWidget* parent, const std::function<void()>& body) {
     }
 }
 
-void SetMessageBoxPresenter(MessageBoxPresenter replacement) {
-    presenter() = std::move(replacement);
+MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter replacement) {
+    return std::exchange(presenter(), std::move(replacement));
 }
 
 } // namespace qslsync

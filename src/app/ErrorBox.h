@@ -20,8 +20,8 @@ void ShowErrorBox(QWidget* parent, const QString& message);
 void RunGuarded(QWidget* parent, const std::function<void()>& body);
 
 // Tests see the boxes instead of having to answer them; an empty presenter puts the real boxes
-// back.
+// back. Returns the presenter replaced.
 using MessageBoxPresenter = std::function<void(MessageIcon, const QString&)>;
-void SetMessageBoxPresenter(MessageBoxPresenter presenter);
+MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
 } // namespace qslsync

@@ -10,12 +10,11 @@
 #include "hostlog/HostWindows.h"
 #include "services/ClubLogUpload.h"
 #include "services/EqslDownload.h"
-#include "services/LotwDownload.h"
-#include "services/LotwUpload.h"
 #include "services/ServiceAddresses.h"
 #include "services/ServiceSettings.h"
 #include "services/Startup.h"
 #include "services/WorkflowContext.h"
+#include "services/Workflows.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -33,25 +32,18 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <utility>
 
 namespace qslsync {
 
 namespace {
 
 void runTabWorkflow(MainWindow::Tab tab, WorkflowContext& context) {
-    switch (tab) {
-    case MainWindow::LotwUploadTab:
-        RunLotwUpload(context);
-        break;
-    case MainWindow::LotwDownloadTab:
-        RunLotwDownload(context);
-        break;
-    case MainWindow::EqslDownloadTab:
-        RunEqslDownload(context);
-        break;
-    case MainWindow::ClubLogTab:
-        break;
-    }
+    // The Club Log tab has no workflow of its own: its action button is disabled.
+    const Workflow workflows[] = {Workflow::LotwUpload, Workflow::LotwDownload,
+                                  Workflow::EqslDownload};
+    if (tab < MainWindow::ClubLogTab)
+        RunWorkflow(workflows[tab], context);
 }
 
 QString chooseAdifFile(QWidget* parent) {
@@ -293,7 +285,7 @@ void MainWindow::followHostLogSelection() {
     if (workflowRunning_)
         return;
     RunGuarded(this, [this] {
-        const std::optional<QString> selected = HostWindows::system().logSelectorText();
+        const std::optional<QString> selected = HostWindows::current().logSelectorText();
         if (!selected || *selected == config_.logName)
             return;
         config_.logName = *selected;

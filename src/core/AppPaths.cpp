@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <utility>
 
 namespace qslsync {
 
@@ -23,8 +24,8 @@ QString ProgramFile(const QString& name) {
     return ProgramFolder() + name;
 }
 
-void SetProgramFolder(const QString& folder) {
-    programFolderOverride() = folder;
+QString SetProgramFolder(const QString& folder) {
+    return std::exchange(programFolderOverride(), folder);
 }
 
 } // namespace qslsync

@@ -1,12 +1,13 @@
 #include "Clock.h"
 
 #include <QDeadlineTimer>
+#include <utility>
 
 namespace qslsync {
 
 namespace {
 const Clock systemClock;
-const Clock* currentClock = &systemClock;
+const Clock* replacement = nullptr;
 } // namespace
 
 QDateTime Clock::nowLocal() const {
@@ -22,11 +23,11 @@ std::uint32_t Clock::tickCount() const {
 }
 
 const Clock& Clock::current() {
-    return *currentClock;
+    return replacement ? *replacement : systemClock;
 }
 
-void Clock::setCurrent(const Clock* clock) {
-    currentClock = clock ? clock : &systemClock;
+const Clock* Clock::setCurrent(const Clock* clock) {
+    return std::exchange(replacement, clock);
 }
 
 } // namespace qslsync

@@ -16,8 +16,9 @@ public:
     virtual std::uint32_t tickCount() const;
 
     static const Clock& current();
-    // Null puts the system clock back.
-    static void setCurrent(const Clock* clock);
+    // Tests put a clock of their own in place; null puts the system clock back. Returns the clock
+    // replaced, null for the system clock.
+    static const Clock* setCurrent(const Clock* clock);
 };
 
 } // namespace qslsync

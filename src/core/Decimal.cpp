@@ -5,7 +5,7 @@
 
 namespace qslsync {
 
-std::optional<double> ParseDecimal(const QString& text) {
+std::optional<double> ParseDecimal(const QString& text, NonFinite nonFinite) {
     static const QLocale cLocale = [] {
         QLocale locale = QLocale::c();
         locale.setNumberOptions(QLocale::RejectGroupSeparator);
@@ -13,7 +13,7 @@ std::optional<double> ParseDecimal(const QString& text) {
     }();
     bool ok = false;
     const double value = cLocale.toDouble(text, &ok);
-    if (!ok || !std::isfinite(value))
+    if (!ok || (nonFinite == NonFinite::Refused && !std::isfinite(value)))
         return std::nullopt;
     return value;
 }

@@ -5,13 +5,14 @@
 
 #include <QDir>
 #include <QProcess>
+#include <utility>
 
 namespace qslsync {
 
 namespace {
 
-std::function<void(const QString&)>& textEditorOpener() {
-    static std::function<void(const QString&)> opener;
+TextEditorOpener& textEditorOpener() {
+    static TextEditorOpener opener;
     return opener;
 }
 
@@ -39,8 +40,8 @@ void OpenInTextEditor(const QString& path) {
 #endif
 }
 
-void SetTextEditorOpener(std::function<void(const QString&)> opener) {
-    textEditorOpener() = std::move(opener);
+TextEditorOpener SetTextEditorOpener(TextEditorOpener opener) {
+    return std::exchange(textEditorOpener(), std::move(opener));
 }
 
 } // namespace qslsync

@@ -13,7 +13,9 @@ void ShowListInTextEditor(const QStringList& lines, const QString& fileName);
 // Opens the text file in the text editor (notepad.exe on Windows, the desktop's program for
 // text elsewhere), without waiting.
 void OpenInTextEditor(const QString& path);
-// Tests see what would be opened instead of starting an editor.
-void SetTextEditorOpener(std::function<void(const QString&)> opener);
+// Tests see what would be opened instead of starting an editor; an empty opener puts the editor
+// back. Returns the opener replaced.
+using TextEditorOpener = std::function<void(const QString& path)>;
+TextEditorOpener SetTextEditorOpener(TextEditorOpener opener);
 
 } // namespace qslsync

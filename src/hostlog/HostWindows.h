@@ -19,9 +19,10 @@ public:
     virtual bool clickLogSelector() = 0;
 
     // The real windows on Windows; a host that finds no window elsewhere.
-    static HostWindows& system();
-    // Tests put a stand-in in place; null puts the real one back.
-    static void setSystem(HostWindows* windows);
+    static HostWindows& current();
+    // Tests put a stand-in in place; null puts the real one back. Returns the stand-in replaced,
+    // null for the real one.
+    static HostWindows* setCurrent(HostWindows* windows);
 };
 
 } // namespace qslsync

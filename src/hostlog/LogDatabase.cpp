@@ -300,38 +300,38 @@ const QString matchCondition =
 std::unique_ptr<QsoResult> LogDatabase::findQsos(const QString& table, const QString& callsign,
                                                  const QString& bandFreq, const QDate& date,
                                                  const QString& mode) {
-    const double band = bandValue(bandFreq);
-    const SqlValues values{nativeTypes_};
-    return std::make_unique<SqlQsoResult>(
-        openConnection(), values,
-        QsoSelection{
-            .table = table,
-            .condition = QStringLiteral("WHERE ") + matchCondition,
-            .values = {SqlValues::text(callsign), band, values.date(date), SqlValues::text(mode)},
-            .order = {},
-            .streamed = false},
-        this);
+    return findMatching(table, std::nullopt, callsign, bandFreq, date, mode);
 }
 
 std::unique_ptr<QsoResult> LogDatabase::findQsoByKey(const QString& table, const QVariant& key,
                                                      const QString& callsign,
                                                      const QString& bandFreq, const QDate& date,
                                                      const QString& mode) {
-    const double band = bandValue(bandFreq);
-    const SqlValues values{nativeTypes_};
     // The database compares the fields itself, so the row is handed on only when the database
     // would have found it with findQsos at this moment.
-    return std::make_unique<SqlQsoResult>(
-        openConnection(), values,
-        QsoSelection{.table = table,
-                     .condition =
-                         QStringLiteral("WHERE %1 = ? AND ").arg(quotedName(primaryKeyOf(table))) +
-                         matchCondition,
-                     .values = {key, SqlValues::text(callsign), band, values.date(date),
-                                SqlValues::text(mode)},
-                     .order = {},
-                     .streamed = false},
-        this);
+    return findMatching(table, key, callsign, bandFreq, date, mode);
+}
+
+std::unique_ptr<QsoResult> LogDatabase::findMatching(const QString& table,
+                                                     const std::optional<QVariant>& key,
+                                                     const QString& callsign,
+                                                     const QString& bandFreq, const QDate& date,
+                                                     const QString& mode) {
+    const double band = bandValue(bandFreq);
+    const SqlValues values{nativeTypes_};
+    QsoSelection selection{
+        .table = table,
+        .condition = QStringLiteral("WHERE ") + matchCondition,
+        .values = {SqlValues::text(callsign), band, values.date(date), SqlValues::text(mode)},
+        .order = {},
+        .streamed = false};
+    if (key) {
+        selection.condition =
+            QStringLiteral("WHERE %1 = ? AND ").arg(quotedName(primaryKeyOf(table))) +
+            matchCondition;
+        selection.values.prepend(*key);
+    }
+    return std::make_unique<SqlQsoResult>(openConnection(), values, std::move(selection), this);
 }
 
 void LogDatabase::scanMatchFields(const QString& table, const MatchFieldsVisitor& visit) {

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qslsync {
 
@@ -88,6 +89,11 @@ private:
     void addConnection(const QString& driver, const QString& databaseName);
     QString primaryKeyOf(const QString& table);
     void markAsSentJournaled(const QString& table, const QVariantList& keys);
+    // The QSOs of that call, band, date and mode; with a key, only the one with that key.
+    std::unique_ptr<QsoResult> findMatching(const QString& table,
+                                            const std::optional<QVariant>& key,
+                                            const QString& callsign, const QString& bandFreq,
+                                            const QDate& date, const QString& mode);
 
     QString connectionName_;
     // The first column of each table asked about, kept while the connection stays open.

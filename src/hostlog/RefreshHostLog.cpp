@@ -6,7 +6,7 @@
 namespace qslsync {
 
 void RefreshHostLog() {
-    HostWindows& windows = HostWindows::system();
+    HostWindows& windows = HostWindows::current();
     constexpr int clicks = 4;
     for (int click = 1; click <= clicks; ++click) {
         // Without the host logger's windows nothing is sent, but the pauses still run.

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSet>
+#include <utility>
 
 namespace qslsync {
 
@@ -27,9 +28,8 @@ QString trimmedBelow33(const QString& text) {
     return text.mid(start, end - start);
 }
 
-// Refused accounts are remembered by a digest, so the password is not kept in memory for it.
-QSet<QByteArray>& refusedAccounts() {
-    static QSet<QByteArray> accounts;
+RefusedClubLogAccounts& refusedAccounts() {
+    static RefusedClubLogAccounts accounts;
     return accounts;
 }
 
@@ -94,8 +94,8 @@ ClubLogReply UploadAdifToClubLog(const QString& path, const ClubLogAccount& acco
     return reply;
 }
 
-void ForgetRefusedClubLogAccountsForTesting() {
-    refusedAccounts().clear();
+RefusedClubLogAccounts SetRefusedClubLogAccounts(RefusedClubLogAccounts accounts) {
+    return std::exchange(refusedAccounts(), std::move(accounts));
 }
 
 } // namespace qslsync

@@ -27,6 +27,16 @@ const QStringList refusedFields{
                     .arg(field));
 }
 
+// The table's columns; none when the table cannot be read. Such a log of the set gives no rows to
+// write into: its searches fail and are reported one by one.
+std::optional<QStringList> readableColumns(LogDatabase& database, const QString& table) {
+    try {
+        return database.columnsOf(table);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 QString CountyColumn::checked(const QString& field) const {
@@ -34,16 +44,8 @@ QString CountyColumn::checked(const QString& field) const {
         refuse(field);
     QString column;
     for (const QString& table : tables_) {
-        if (!columns_.contains(table)) {
-            // A log of the set whose table cannot be read gives no rows to write into: its
-            // searches fail and are reported one by one.
-            std::optional<QStringList> columns;
-            try {
-                columns = database_.columnsOf(table);
-            } catch (const Error&) {
-            }
-            columns_.insert(table, columns);
-        }
+        if (!columns_.contains(table))
+            columns_.insert(table, readableColumns(database_, table));
         if (!columns_[table])
             continue;
         const QStringList& columns = *columns_[table];

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <functional>
 #include <qt6keychain/keychain.h>
+#include <utility>
 
 namespace qslsync {
 
@@ -45,8 +46,8 @@ CredentialStore& CredentialStore::current() {
     return replacement() ? *replacement() : system;
 }
 
-void CredentialStore::setCurrent(CredentialStore* store) {
-    replacement() = store;
+CredentialStore* CredentialStore::setCurrent(CredentialStore* store) {
+    return std::exchange(replacement(), store);
 }
 
 KeychainCredentialStore::KeychainCredentialStore(const QString& service) : service_(service) {}

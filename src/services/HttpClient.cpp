@@ -12,6 +12,7 @@
 #include <QSslError>
 #include <QTimer>
 #include <QUrlQuery>
+#include <utility>
 
 namespace qslsync {
 

@@ -1,5 +1,7 @@
 #include "TestProfile.h"
 
+#include "SeamGuard.h"
+#include "TestClock.h"
 #include "adif/AdifExport.h"
 #include "core/AppPaths.h"
 #include "core/Clock.h"
@@ -16,10 +18,8 @@ using namespace qslsync;
 
 namespace {
 
-class FixedClock : public Clock {
-public:
-    QDateTime nowLocal() const override { return QDateTime(QDate(2025, 1, 21), QTime(14, 5, 9)); }
-};
+// The export's moment: 14:05:09 local time on 21 January 2025.
+const QDateTime exportMoment(QDate(2025, 1, 21), QTime(12, 5, 9), Qt::UTC);
 
 const QString fileName = QStringLiteral("LoTW_ADIF_20250121140509.adi");
 
@@ -54,17 +54,13 @@ struct Qso {
 class ExportFixture {
 public:
     ExportFixture() {
-        Clock::setCurrent(&clock_);
-        SetProgramFolder(dir_.path() + QStringLiteral("/program"));
+        seams_.replace(Clock::setCurrent, &clock_);
+        seams_.replace(SetProgramFolder, dir_.path() + QStringLiteral("/program"));
         QDir().mkpath(dir_.path() + QStringLiteral("/program"));
         QDir().mkpath(installPath() + QStringLiteral("db"));
         config.installPath = installPath();
         config.frequencyFlags[0] = true;
         writeSubmodes("BPSK31=PSK\r\nFT4=MFSK\r\nno equals sign\r\nFT4=WRONG\r\nUSB=SSB\r\n");
-    }
-    ~ExportFixture() {
-        Clock::setCurrent(nullptr);
-        SetProgramFolder(QString());
     }
 
     QString installPath() const { return dir_.path() + QStringLiteral("/Morvex_Log/"); }
@@ -120,7 +116,8 @@ public:
 
 private:
     QTemporaryDir dir_;
-    FixedClock clock_;
+    TestClock clock_{exportMoment};
+    SeamGuards seams_;
 };
 
 // A reader of ADIF written for this test: a header up to <EOH>, then fields read by their
@@ -419,8 +416,8 @@ private Q_SLOTS:
             qEnvironmentVariable("QSLSYNC_SOURCE_DIR") + QStringLiteral("/data/Submode.txt");
         QFile::remove(profile.programFolder() + QStringLiteral("Submode.txt"));
         QVERIFY(QFile::copy(shipped, profile.programFolder() + QStringLiteral("Submode.txt")));
-        FixedClock clock;
-        Clock::setCurrent(&clock);
+        const TestClock clock(exportMoment);
+        const SeamGuard clockInPlace(Clock::setCurrent, &clock);
         HostConfig config;
         config.installPath = profile.installPath();
         config.frequencyFlags[0] = true;
@@ -431,7 +428,6 @@ private Q_SLOTS:
         const int rows = unsent->rowCount();
         QVERIFY(rows >= 20);
         const AdifExport result = ExportUnsentQsos(*unsent, rows, config, {});
-        Clock::setCurrent(nullptr);
 
         QFile file(result.path);
         QVERIFY(file.open(QIODevice::ReadOnly));

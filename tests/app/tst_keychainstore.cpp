@@ -3,6 +3,7 @@
 // session); entries are made under a service name of the test's own, so a developer's own
 // keyring entry is never touched.
 #include "Controls.h"
+#include "SeamGuard.h"
 #include "TestProfile.h"
 #include "app/ErrorBox.h"
 #include "app/MainWindow.h"
@@ -15,7 +16,6 @@
 #include <memory>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
 
@@ -30,6 +30,7 @@ class TestKeychainStore : public QObject {
         QStringLiteral("qslsync-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     KeychainCredentialStore store_{service_};
     QStringList shown_;
+    SeamGuards seams_;
 
     QString iniFile(const TestProfile& profile) const {
         return profile.programFolder() + QStringLiteral("lotw.ini");
@@ -55,13 +56,13 @@ private Q_SLOTS:
 
     void init() {
         shown_.clear();
-        SetMessageBoxPresenter([this](MessageIcon, const QString& text) { shown_ << text; });
+        seams_.replace(SetMessageBoxPresenter,
+                       [this](MessageIcon, const QString& text) { shown_ << text; });
     }
 
     void cleanup() {
         store_.remove(passwordCredential);
-        CredentialStore::setCurrent(nullptr);
-        SetMessageBoxPresenter({});
+        seams_.restore();
     }
 
     void storeReadReplaceDelete() {
@@ -88,7 +89,7 @@ private Q_SLOTS:
     // read back at the next start, and removed when cleared; never in the file.
     void windowKeepsThePasswordInTheStore() {
         TestProfile profile(10);
-        CredentialStore::setCurrent(&store_);
+        const SeamGuard keychain(CredentialStore::setCurrent, &store_);
         {
             QFile file(iniFile(profile));
             QVERIFY(file.open(QIODevice::WriteOnly));

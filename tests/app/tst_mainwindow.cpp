@@ -1,5 +1,8 @@
 #include "Controls.h"
+#include "LogFile.h"
 #include "MemoryCredentialStore.h"
+#include "SeamGuard.h"
+#include "TestHostWindows.h"
 #include "TestProfile.h"
 #include "app/AppStyle.h"
 #include "app/ClubLogInfoWindow.h"
@@ -25,7 +28,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -36,39 +38,13 @@
 #include <memory>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
-
-// The host logger's QSO entry window as the tests want it: absent, or showing a log selector
-// whose text is read through the same 20-character buffer as the real one.
-class HostWindowsStandIn : public HostWindows {
-public:
-    std::optional<QString> selector;
-    std::optional<QString> logSelectorText() override {
-        if (!selector)
-            return std::nullopt;
-        return selector->left(19);
-    }
-    bool clickLogSelector() override { return false; }
-};
 
 struct Shown {
     MessageIcon icon;
     QString text;
 };
-
-// Runs a statement on the profile's log database through a connection of the test's own.
-void execOnLog(const QString& databaseFile, const QString& statement) {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "test-side");
-        db.setDatabaseName(databaseFile);
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY2(query.exec(statement), qPrintable(statement));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("test-side"));
-}
 
 // The lines of one section of an ini text, without the header.
 QStringList sectionLines(const QString& text, const QString& section) {
@@ -134,7 +110,8 @@ private:
     std::unique_ptr<TestProfile> profile_;
     HostConfig config_;
     MemoryCredentialStore store_;
-    HostWindowsStandIn hostWindows_;
+    TestHostWindows hostWindows_;
+    SeamGuards seams_;
     QList<Shown> shown_;
     QList<QUrl> opened_;
 };
@@ -150,21 +127,16 @@ void TestMainWindow::init() {
     hostWindows_.selector.reset();
     shown_.clear();
     opened_.clear();
-    CredentialStore::setCurrent(&store_);
-    HostWindows::setSystem(&hostWindows_);
-    SetMessageBoxPresenter([this](MessageIcon icon, const QString& text) {
+    seams_.replace(CredentialStore::setCurrent, &store_);
+    seams_.replace(HostWindows::setCurrent, &hostWindows_);
+    seams_.replace(SetMessageBoxPresenter, [this](MessageIcon icon, const QString& text) {
         shown_.append({icon, text});
     });
-    MainWindow::setUrlOpener([this](const QUrl& url) { opened_.append(url); });
+    seams_.replace(MainWindow::setUrlOpener, [this](const QUrl& url) { opened_.append(url); });
 }
 
 void TestMainWindow::cleanup() {
-    MainWindow::setWorkflowRunner({});
-    MainWindow::setUrlOpener({});
-    MainWindow::setFileChooser({});
-    SetMessageBoxPresenter({});
-    HostWindows::setSystem(nullptr);
-    CredentialStore::setCurrent(nullptr);
+    seams_.restore();
     profile_.reset();
 }
 
@@ -270,10 +242,7 @@ void TestMainWindow::firstRunShowsInitialState() {
 void TestMainWindow::creationErrorIsShownAndWindowOpens() {
     // Without InstallPath the database cannot be found: the error box says so, and what was
     // loaded before that step is in the window.
-    {
-        QSettings registry(profile_->profile().registryFile, QSettings::IniFormat);
-        registry.remove(QStringLiteral("Morvex_Log3/InstallPath"));
-    }
+    profile_->setRegistryValue(QStringLiteral("Morvex_Log3/InstallPath"), QVariant());
     auto window = openWindow();
     QCOMPARE(errors().size(), 1);
     QVERIFY(window->isVisible());
@@ -465,7 +434,7 @@ void TestMainWindow::stateFileProblemShownOnce() {
         const QString notAFolder = profile_->root() + QStringLiteral("/program-file");
         QFile file(notAFolder);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        SetProgramFolder(notAFolder);
+        seams_.replace(SetProgramFolder, notAFolder);
     }
     // The windows as the program makes them: the main window and the Club Log info window.
     {
@@ -645,8 +614,8 @@ void TestMainWindow::timerAdoption() {
     QFETCH(QString, name);
     QFETCH(QString, table);
     QFETCH(QString, logSet);
-    execOnLog(profile_->profile().databaseFile,
-              QStringLiteral("UPDATE Aconfig SET LogFileName = ' Log_Contest ', "
+    LogFile(profile_->profile().databaseFile)
+        .exec(QStringLiteral("UPDATE Aconfig SET LogFileName = ' Log_Contest ', "
                              "LogSet = '  Contest  ' WHERE LogName = 'Contest'"));
     auto window = openWindow();
     QCOMPARE(config_.logName, QStringLiteral("Main"));
@@ -669,7 +638,7 @@ void TestMainWindow::timerAdoption() {
 
 void TestMainWindow::timerErrorShownOnce() {
     auto window = openWindow();
-    execOnLog(profile_->profile().databaseFile, QStringLiteral("DROP TABLE Aconfig"));
+    LogFile(profile_->profile().databaseFile).exec(QStringLiteral("DROP TABLE Aconfig"));
     hostWindows_.selector = QStringLiteral("Portable");
     window->followHostLogSelection();
     window->followHostLogSelection();
@@ -683,21 +652,22 @@ void TestMainWindow::noAdoptionDuringRun() {
     auto window = openWindow();
     clickTab(*window, 1);
     int runs = 0;
-    MainWindow::setWorkflowRunner([&](MainWindow::Tab tab, WorkflowContext& context) {
-        ++runs;
-        QCOMPARE(tab, MainWindow::LotwDownloadTab);
-        QCOMPARE(&context.config, &config_);
-        QCOMPARE(&context.ui, static_cast<WorkflowUi*>(window.get()));
-        // The host logger switches logs in the middle of the run; the real timer ticks too.
-        hostWindows_.selector = QStringLiteral("Portable");
-        window->followHostLogSelection();
-        QTest::qWait(1300);
-        QCOMPARE(config_.logName, QStringLiteral("Main"));
-        QCOMPARE(config_.log.qsoTable, QStringLiteral("Log_Main"));
-        QCOMPARE(window->windowTitle(), QStringLiteral("Main"));
-        // A second press while the run is under way is ignored.
-        QTest::mouseClick(Control<QPushButton>(*window, "btnAction"), Qt::LeftButton);
-    });
+    const SeamGuard runner(
+        MainWindow::setWorkflowRunner, [&](MainWindow::Tab tab, WorkflowContext& context) {
+            ++runs;
+            QCOMPARE(tab, MainWindow::LotwDownloadTab);
+            QCOMPARE(&context.config, &config_);
+            QCOMPARE(&context.ui, static_cast<WorkflowUi*>(window.get()));
+            // The host logger switches logs in the middle of the run; the real timer ticks too.
+            hostWindows_.selector = QStringLiteral("Portable");
+            window->followHostLogSelection();
+            QTest::qWait(1300);
+            QCOMPARE(config_.logName, QStringLiteral("Main"));
+            QCOMPARE(config_.log.qsoTable, QStringLiteral("Log_Main"));
+            QCOMPARE(window->windowTitle(), QStringLiteral("Main"));
+            // A second press while the run is under way is ignored.
+            QTest::mouseClick(Control<QPushButton>(*window, "btnAction"), Qt::LeftButton);
+        });
     QTest::mouseClick(Control<QPushButton>(*window, "btnAction"), Qt::LeftButton);
     QCOMPARE(runs, 1);
     QVERIFY(!window->workflowRunning());
@@ -710,7 +680,7 @@ void TestMainWindow::noAdoptionDuringRun() {
 void TestMainWindow::workflowErrorIsShownAndWindowStaysUsable() {
     auto window = openWindow();
     int runs = 0;
-    MainWindow::setWorkflowRunner([&](MainWindow::Tab, WorkflowContext&) {
+    const SeamGuard runner(MainWindow::setWorkflowRunner, [&](MainWindow::Tab, WorkflowContext&) {
         ++runs;
         throw Error(QStringLiteral("The report cannot be read."));
     });
@@ -723,7 +693,7 @@ void TestMainWindow::workflowErrorIsShownAndWindowStaysUsable() {
     int asked = 0;
     bool askedDuringRun = false;
     QWidget* askedFor = nullptr;
-    MainWindow::setFileChooser([&](QWidget* parent) -> QString {
+    const SeamGuard chooser(MainWindow::setFileChooser, [&](QWidget* parent) -> QString {
         ++asked;
         askedFor = parent;
         askedDuringRun = window->workflowRunning();
@@ -751,7 +721,7 @@ void TestMainWindow::runEndsWhateverItThrows() {
     auto window = openWindow();
     clickTab(*window, 1);
     int runs = 0;
-    MainWindow::setWorkflowRunner([&](MainWindow::Tab, WorkflowContext&) {
+    const SeamGuard runner(MainWindow::setWorkflowRunner, [&](MainWindow::Tab, WorkflowContext&) {
         ++runs;
         hostWindows_.selector = QStringLiteral("Portable");
         if (runs > 1)
@@ -774,11 +744,10 @@ void TestMainWindow::runEndsWhateverItThrows() {
 
 void TestMainWindow::ignoreListOpensInEditor() {
     QStringList edited;
-    SetTextEditorOpener([&](const QString& path) { edited << path; });
+    const SeamGuard editor(SetTextEditorOpener, [&](const QString& path) { edited << path; });
     auto window = openWindow();
     clickTab(*window, 2);
     QTest::mouseClick(Control<QPushButton>(*window, "btnIgnoreList"), Qt::LeftButton);
-    SetTextEditorOpener({});
     QCOMPARE(edited, QStringList{profile_->programFolder() + QStringLiteral("ignore.txt")});
     QVERIFY(QFile::exists(edited.value(0)));
     QVERIFY(errors().isEmpty());

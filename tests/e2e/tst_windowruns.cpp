@@ -3,6 +3,7 @@
 // with the application's event loop running as in the program.
 #include "Controls.h"
 #include "MemoryCredentialStore.h"
+#include "SeamGuard.h"
 #include "Simulator.h"
 #include "TestProfile.h"
 #include "app/ClubLogInfoWindow.h"
@@ -26,7 +27,6 @@
 #include <QTimer>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
 
@@ -54,19 +54,15 @@ class TestWindowRuns : public QObject {
 
     Simulator simulator{Simulator::demoConfig()};
     MemoryCredentialStore store_;
+    SeamGuards keychain_;
 
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText()));
-        CredentialStore::setCurrent(&store_);
+        keychain_.replace(CredentialStore::setCurrent, &store_);
     }
-    void cleanupTestCase() { CredentialStore::setCurrent(nullptr); }
-    void cleanup() {
-        simulator.configure({{"faults", QJsonArray()}});
-        SetTextEditorOpener(nullptr);
-        SetMessageBoxPresenter({});
-        MainWindow::setFileChooser({});
-    }
+    void cleanupTestCase() { keychain_.restore(); }
+    void cleanup() { simulator.configure({{"faults", QJsonArray()}}); }
 
     // The demo's simulator holds five LoTW and three eQSL confirmations of the Main log and one
     // of each that no log holds.
@@ -91,9 +87,10 @@ private Q_SLOTS:
         TestProfile profile(300);
         simulator.writeServiceSettings(profile.programFolder());
         QStringList shown;
-        SetMessageBoxPresenter([&](MessageIcon, const QString& text) { shown << text; });
+        const SeamGuard boxes(SetMessageBoxPresenter,
+                              [&](MessageIcon, const QString& text) { shown << text; });
         QStringList opened;
-        SetTextEditorOpener([&](const QString& path) { opened << path; });
+        const SeamGuard editor(SetTextEditorOpener, [&](const QString& path) { opened << path; });
 
         HostConfig config;
         {
@@ -123,8 +120,9 @@ private Q_SLOTS:
               QJsonArray{QJsonObject{
                   {"path", "/lotwuser/lotwreport.adi"}, {"method", "GET"}, {"delayMs", 2000}}}}}));
         QStringList shown;
-        SetMessageBoxPresenter([&](MessageIcon, const QString& text) { shown << text; });
-        SetTextEditorOpener([](const QString&) {});
+        const SeamGuard boxes(SetMessageBoxPresenter,
+                              [&](MessageIcon, const QString& text) { shown << text; });
+        const SeamGuard editor(SetTextEditorOpener, [](const QString&) {});
 
         HostConfig config;
         MainWindow window(config);
@@ -155,8 +153,10 @@ private Q_SLOTS:
         TestProfile profile(10);
         simulator.writeServiceSettings(profile.programFolder());
         QStringList shown;
-        SetMessageBoxPresenter([&](MessageIcon, const QString& text) { shown << text; });
-        MainWindow::setFileChooser([](QWidget*) { return TestDataFile("lotw-report.adi"); });
+        const SeamGuard boxes(SetMessageBoxPresenter,
+                              [&](MessageIcon, const QString& text) { shown << text; });
+        const SeamGuard chooser(MainWindow::setFileChooser,
+                                [](QWidget*) { return TestDataFile("lotw-report.adi"); });
 
         HostConfig config;
         MainWindow window(config);

@@ -1,3 +1,4 @@
+#include "LogFile.h"
 #include "TestProfile.h"
 #include "core/Error.h"
 #include "hostlog/LogDatabase.h"
@@ -15,65 +16,14 @@ using namespace qslsync;
 
 namespace {
 
-// A connection of the test's own, beside the one under test, to set rows up and to look at
-// what was written.
-class RawDatabase {
-public:
-    explicit RawDatabase(const QString& file) : name_(QUuid::createUuid().toString()) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db.setDatabaseName(file);
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(file));
-    }
-    ~RawDatabase() {
-        QSqlDatabase::database(name_).close();
-        QSqlDatabase::removeDatabase(name_);
-    }
-
-    QVariantList column(const QString& statement, const QVariantList& values = {}) {
-        QSqlQuery query = run(statement, values);
-        QVariantList result;
-        while (query.next())
-            result << query.value(0);
-        return result;
-    }
-    // The values of the first row.
-    QVariantList firstRow(const QString& statement, const QVariantList& values = {}) {
-        QSqlQuery query = run(statement, values);
-        QVariantList result;
-        if (query.next()) {
-            for (int i = 0; i < query.record().count(); ++i)
-                result << query.value(i);
-        }
-        return result;
-    }
-    QVariant scalar(const QString& statement, const QVariantList& values = {}) {
-        const QVariantList result = column(statement, values);
-        return result.isEmpty() ? QVariant() : result.first();
-    }
-    // Inserts a QSO into the table and returns its key.
-    qlonglong insertQso(const QString& table, const QString& call, double band, const QString& date,
-                        const QString& mode, int sent = 0,
-                        const QString& time = QStringLiteral("12:00:00")) {
-        QSqlQuery query = run(QStringLiteral("INSERT INTO [%1] (Callsign, QSODate, QSOTime, "
-                                             "DigiBand, QSOMode, LOTWSent) VALUES (?,?,?,?,?,?)")
-                                  .arg(table),
-                              {call, date, time, band, mode, sent});
-        return query.lastInsertId().toLongLong();
-    }
-    QSqlQuery run(const QString& statement, const QVariantList& values = {}) {
-        QSqlQuery query(QSqlDatabase::database(name_));
-        query.prepare(statement);
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        if (!query.exec())
-            qFatal("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
-        return query;
-    }
-
-private:
-    QString name_;
-};
+// Inserts a QSO through the test's own connection and returns its key.
+qlonglong insertQso(LogFile& raw, const QString& table, const QString& call, double band,
+                    const QString& date, const QString& mode, int sent = 0,
+                    const QString& time = QStringLiteral("12:00:00")) {
+    Qso qso(call, date, time, band, mode);
+    qso.sent = sent != 0;
+    return raw.insert(table, qso);
+}
 
 void openDatabase(LogDatabase& database, const QString& driver, const QString& file) {
     if (driver == QLatin1String("QSQLITE")) {
@@ -101,7 +51,7 @@ void driverRows() {
 struct Fixture {
     TestProfile profile{20};
     LogDatabase database{QUuid::createUuid().toString()};
-    RawDatabase raw{profile.profile().databaseFile};
+    LogFile raw{profile.profile().databaseFile};
 
     explicit Fixture(const QString& driver) {
         openDatabase(database, driver, profile.profile().databaseFile);
@@ -232,11 +182,11 @@ void TestLogDatabase::selectUnsentQsos() {
     const QString table = QStringLiteral("Log_Main");
     // Two unsent QSOs of one date, the later time first: the database's order stays.
     const qlonglong late =
-        f.raw.insertQso(table, QStringLiteral("ZZ1LATE"), 14, QStringLiteral("2023-06-01"),
-                        QStringLiteral("CW"), 0, QStringLiteral("23:00:00"));
+        insertQso(f.raw, table, QStringLiteral("ZZ1LATE"), 14, QStringLiteral("2023-06-01"),
+                  QStringLiteral("CW"), 0, QStringLiteral("23:00:00"));
     const qlonglong early =
-        f.raw.insertQso(table, QStringLiteral("ZZ1EARLY"), 14, QStringLiteral("2023-06-01"),
-                        QStringLiteral("CW"), 0, QStringLiteral("01:00:00"));
+        insertQso(f.raw, table, QStringLiteral("ZZ1EARLY"), 14, QStringLiteral("2023-06-01"),
+                  QStringLiteral("CW"), 0, QStringLiteral("01:00:00"));
     const QVariantList expected = f.raw.column(
         QStringLiteral("SELECT ID FROM Log_Main WHERE LOTWSent = 0 ORDER BY QSODate, ID"));
     QVERIFY(expected.size() > 2);
@@ -303,8 +253,8 @@ void TestLogDatabase::markExactlyTheGivenQsos() {
         exported << unsent->key();
     QVERIFY(!exported.isEmpty());
     // Entered in the host logger after the export, before the marking.
-    const qlonglong later = f.raw.insertQso(table, QStringLiteral("ZZ9NEW"), 7,
-                                            QStringLiteral("2025-02-01"), QStringLiteral("SSB"));
+    const qlonglong later = insertQso(f.raw, table, QStringLiteral("ZZ9NEW"), 7,
+                                      QStringLiteral("2025-02-01"), QStringLiteral("SSB"));
 
     f.database.markAsSent(table, exported);
 
@@ -359,10 +309,10 @@ void TestLogDatabase::findQsos() {
     Fixture f(driver);
     const QString table = QStringLiteral("Log_Main");
     for (const double digiBand : {1.8, 7.0, 14.0})
-        f.raw.insertQso(table, QStringLiteral("ZZ1FQ"), digiBand, QStringLiteral("2024-03-09"),
-                        QStringLiteral("CW"));
-    f.raw.insertQso(table, QStringLiteral("O'ZZ1Q"), 14, QStringLiteral("2024-03-09"),
-                    QStringLiteral("FT8"));
+        insertQso(f.raw, table, QStringLiteral("ZZ1FQ"), digiBand, QStringLiteral("2024-03-09"),
+                  QStringLiteral("CW"));
+    insertQso(f.raw, table, QStringLiteral("O'ZZ1Q"), 14, QStringLiteral("2024-03-09"),
+              QStringLiteral("FT8"));
 
     auto found = f.database.findQsos(table, call, band, date, mode);
     if (expectedBand == 0) {
@@ -384,8 +334,8 @@ void TestLogDatabase::foundNeedsSecondColumn() {
     QFETCH(QString, driver);
     Fixture f(driver);
     // A QSO whose second column (Callsign) is empty matches but does not count as found.
-    f.raw.insertQso(QStringLiteral("Log_Main"), QStringLiteral(""), 7, QStringLiteral("2024-03-09"),
-                    QStringLiteral("CW"));
+    insertQso(f.raw, QStringLiteral("Log_Main"), QStringLiteral(""), 7,
+              QStringLiteral("2024-03-09"), QStringLiteral("CW"));
     auto result = f.database.findQsos(QStringLiteral("Log_Main"), QString(), QStringLiteral("7"),
                                       QDate(2024, 3, 9), QStringLiteral("CW"));
     QCOMPARE(result->rowCount(), 1);
@@ -434,11 +384,11 @@ void TestLogDatabase::exactRowEdit() {
     Fixture f(driver);
     const QString table = QStringLiteral("Log_Portable");
     const qlonglong first =
-        f.raw.insertQso(table, QStringLiteral("ZZ2DUP"), 14, QStringLiteral("2024-05-05"),
-                        QStringLiteral("FT8"), -1, QStringLiteral("10:00:00"));
+        insertQso(f.raw, table, QStringLiteral("ZZ2DUP"), 14, QStringLiteral("2024-05-05"),
+                  QStringLiteral("FT8"), -1, QStringLiteral("10:00:00"));
     const qlonglong second =
-        f.raw.insertQso(table, QStringLiteral("ZZ2DUP"), 14, QStringLiteral("2024-05-05"),
-                        QStringLiteral("FT8"), -1, QStringLiteral("10:30:00"));
+        insertQso(f.raw, table, QStringLiteral("ZZ2DUP"), 14, QStringLiteral("2024-05-05"),
+                  QStringLiteral("FT8"), -1, QStringLiteral("10:30:00"));
     f.raw.run(QStringLiteral("UPDATE Log_Portable SET LoTWRec = 1 WHERE ID = ?"), {second});
 
     auto result = f.database.findQsos(table, QStringLiteral("ZZ2DUP"), QStringLiteral("14"),
@@ -543,7 +493,7 @@ void TestLogDatabase::failedCommitLeavesNoTransaction() {
     } else {
         openDatabase(database, driver, file + QStringLiteral(";Timeout=300"));
     }
-    RawDatabase raw(file);
+    LogFile raw(file);
     const QString table = QStringLiteral("Log_Contest");
     const QString unsentCount =
         QStringLiteral("SELECT COUNT(*) FROM Log_Contest WHERE LOTWSent = 0");
@@ -565,8 +515,8 @@ void TestLogDatabase::failedCommitLeavesNoTransaction() {
     auto later = database.findQsos(QStringLiteral("Log_Main"), QStringLiteral("ZZ9LATER"),
                                    QStringLiteral("14"), QDate(2024, 5, 5), QStringLiteral("FT8"));
     QVERIFY(!later->found());
-    const qlonglong key = raw.insertQso(QStringLiteral("Log_Main"), QStringLiteral("ZZ9LATER"), 14,
-                                        QStringLiteral("2024-05-05"), QStringLiteral("FT8"));
+    const qlonglong key = insertQso(raw, QStringLiteral("Log_Main"), QStringLiteral("ZZ9LATER"), 14,
+                                    QStringLiteral("2024-05-05"), QStringLiteral("FT8"));
     later = database.findQsos(QStringLiteral("Log_Main"), QStringLiteral("ZZ9LATER"),
                               QStringLiteral("14"), QDate(2024, 5, 5), QStringLiteral("FT8"));
     QVERIFY(later->found());

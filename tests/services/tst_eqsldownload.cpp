@@ -1,15 +1,14 @@
-#include "DownloadFixture.h"
 #include "Simulator.h"
+#include "WorkflowRun.h"
 #include "core/Error.h"
 #include "core/TextFiles.h"
 #include "services/EqslDownload.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTcpServer>
+#include <QTest>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
 
@@ -41,27 +40,16 @@ class TestEqslDownload : public QObject {
 
     Simulator simulator;
 
-    std::unique_ptr<DownloadRun> newRun() {
-        auto run = std::make_unique<DownloadRun>();
-        run->services.eqsl = simulator.baseUrl();
-        run->services.caCertificates = simulator.caFile();
-        run->ui.eqslDownload.since = QDate(2024, 1, 1);
-        return run;
+    std::unique_ptr<WorkflowRun> newRun() {
+        return std::make_unique<WorkflowRun>(simulator.settings());
     }
     void serve(const QJsonObject& eqsl, const QJsonArray& faults = {}) {
-        simulator.configure(QJsonObject{{"eqsl", eqsl}, {"faults", faults}});
-        simulator.clearRequests();
+        simulator.serve({{"eqsl", eqsl}, {"faults", faults}});
     }
-    QStringList targets() {
-        QStringList list;
-        for (const QJsonValue& request : simulator.requests())
-            list << request[QStringLiteral("target")].toString();
-        return list;
-    }
+    QStringList targets() { return simulator.targets(); }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText())); }
-    void cleanup() { Clock::setCurrent(nullptr); }
 
     void intervalExample() {
         auto run = newRun();
@@ -97,9 +85,8 @@ private Q_SLOTS:
     // The inbox of services.md's layout, with a few lines of our own after it, against two logs
     // of a set.
     void realisticInbox() {
-        const FixedClock clock(NearMidnightUtc());
-        Clock::setCurrent(&clock);
         auto run = newRun();
+        run->clock.utc = NearMidnightUtc();
         LogFile& log = run->log;
         // K1ABC twice in Main (only the first row is marked) and once in Portable: counted once.
         const qint64 k1abcFirst =
@@ -226,11 +213,8 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         auto run = newRun();
         run->config.log.eqslPassword = password;
-        if (refusedPort) {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            run->services.eqsl = QStringLiteral("https://127.0.0.1:%1").arg(probe.serverPort());
-        }
+        if (refusedPort)
+            run->services.eqsl = ClosedAddress();
         run->log.insert("Log_Main", {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"});
         serve(EqslAccount({QJsonObject{{"CALL", "K1ABC"},
                                        {"QSO_DATE", "20240315"},
@@ -255,9 +239,8 @@ private Q_SLOTS:
 
     // eQSL saying there is nothing new is a successful run: the since date moves.
     void nothingNewMovesTheDate() {
-        const FixedClock clock(NearMidnightUtc());
-        Clock::setCurrent(&clock);
         auto run = newRun();
+        run->clock.utc = NearMidnightUtc();
         serve(EqslAccount());
         auto context = run->context();
         RunEqslDownload(context);
@@ -268,9 +251,8 @@ private Q_SLOTS:
     }
 
     void missingRegistryValueIsNotCreated() {
-        const FixedClock clock(NearMidnightUtc());
-        Clock::setCurrent(&clock);
         auto run = newRun();
+        run->clock.utc = NearMidnightUtc();
         run->removeRegistryValue("eQSLDate_Date");
         serve(EqslAccount());
         auto context = run->context();
@@ -336,7 +318,7 @@ private Q_SLOTS:
     void ignoreList() {
         QFETCH(bool, exists);
         QFETCH(QByteArray, content);
-        DownloadRun run;
+        WorkflowRun run;
         const QString path = run.programFile("ignore.txt");
         if (exists) {
             QFile file(path);

@@ -1,3 +1,4 @@
+#include "SeamGuard.h"
 #include "Simulator.h"
 #include "core/Error.h"
 #include "services/HttpClient.h"
@@ -46,6 +47,7 @@ class TestHttpClient : public QObject {
 
     std::unique_ptr<Simulator> simulator;
     ServiceSettings trusting;
+    SeamGuards shortTimeouts_;
 
     bool setFaults(const QJsonArray& faults) {
         return simulator->configure(QJsonObject{{"faults", faults}});
@@ -56,7 +58,7 @@ private Q_SLOTS:
         simulator = std::make_unique<Simulator>(simulatorConfig());
         QVERIFY2(simulator->isRunning(), qPrintable(simulator->errorText()));
         trusting.caCertificates = simulator->caFile();
-        HttpClient::setTimeouts({3000, 1500});
+        shortTimeouts_.replace(HttpClient::setTimeouts, HttpTimeouts{3000, 1500});
     }
 
     void init() {
@@ -233,7 +235,10 @@ private Q_SLOTS:
         QCOMPARE(HttpClient::maskedAddress(QUrl(address)), masked);
     }
 
-    void cleanupTestCase() { simulator.reset(); }
+    void cleanupTestCase() {
+        shortTimeouts_.restore();
+        simulator.reset();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHttpClient)

@@ -1,14 +1,13 @@
-#include "DownloadFixture.h"
 #include "Simulator.h"
+#include "WorkflowRun.h"
 #include "core/Error.h"
 #include "services/LotwDownload.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTcpServer>
+#include <QTest>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
 
@@ -44,26 +43,16 @@ class TestLotwDownload : public QObject {
     Simulator simulator;
 
     // A run against the simulator, with the inputs of a plain download since 1 January 2024.
-    std::unique_ptr<DownloadRun> newRun() {
-        auto run = std::make_unique<DownloadRun>();
-        run->services.lotw = simulator.baseUrl();
-        run->services.caCertificates = simulator.caFile();
-        run->ui.lotwDownload.since = QDate(2024, 1, 1);
-        return run;
+    std::unique_ptr<WorkflowRun> newRun() {
+        return std::make_unique<WorkflowRun>(simulator.settings());
     }
     void serve(const QJsonObject& lotw, const QJsonArray& faults = {}) {
-        simulator.configure(QJsonObject{{"lotw", lotw}, {"faults", faults}});
-        simulator.clearRequests();
+        simulator.serve({{"lotw", lotw}, {"faults", faults}});
     }
-    QString lastTarget() {
-        const QJsonArray requests = simulator.requests();
-        return requests.isEmpty() ? QString()
-                                  : requests.last()[QStringLiteral("target")].toString();
-    }
+    QString lastTarget() { return simulator.targets().value(simulator.targets().size() - 1); }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText())); }
-    void cleanup() { Clock::setCurrent(nullptr); }
 
     // Without an interval the since date moves to today's date in UTC (1 April here, while it
     // is already 2 April locally) and is stored as a day number. The interval filters QSO
@@ -93,9 +82,8 @@ private Q_SLOTS:
         QFETCH(QString, targetEnd);
         QFETCH(QDate, since);
         QFETCH(QString, dayNumber);
-        const FixedClock clock(NearMidnightUtc());
-        Clock::setCurrent(&clock);
         auto run = newRun();
+        run->clock.utc = NearMidnightUtc();
         run->ui.lotwDownload.interval = interval;
         run->ui.lotwDownload.intervalStart = QDate(2024, 3, 1);
         run->ui.lotwDownload.intervalEnd = intervalEnd;
@@ -120,9 +108,8 @@ private Q_SLOTS:
 
     // The report of services.md's layout, saved byte for byte and read against two logs of a set.
     void realisticReport() {
-        const FixedClock clock(NearMidnightUtc());
-        Clock::setCurrent(&clock);
         auto run = newRun();
+        run->clock.utc = NearMidnightUtc();
         run->ui.copy = CopyOptions{true, true, true, true, QStringLiteral("State2")};
         LogFile& log = run->log;
         // K1ABC: in both logs of the set (counted once), in the Contest log (another set) and on
@@ -197,9 +184,8 @@ private Q_SLOTS:
     // records read before the cut are handled, the run says the report was incomplete, and the
     // since date stays, so the next run asks for the rest again.
     void reportWithoutEndMark() {
-        const FixedClock clock(NearMidnightUtc());
-        Clock::setCurrent(&clock);
         auto run = newRun();
+        run->clock.utc = NearMidnightUtc();
         const qint64 k1abc =
             run->log.insert("Log_Main", {"K1ABC", "2026-03-01", "18:15:00", 14, "FT8"});
         const qint64 w5sat =
@@ -287,12 +273,8 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         auto run = newRun();
         run->config.log.lotwPassword = password;
-        if (refusedPort) {
-            // A port that was free a moment ago: nothing listens there.
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            run->services.lotw = QStringLiteral("https://127.0.0.1:%1").arg(probe.serverPort());
-        }
+        if (refusedPort)
+            run->services.lotw = ClosedAddress();
         run->log.insert("Log_Main", {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"});
         serve(LotwAccount("demo-lotw-pass",
                           {Confirmation("K1ABC", "20M", "FT8", "20240315", "120000")}),
@@ -321,9 +303,8 @@ private Q_SLOTS:
     }
 
     void missingRegistryValueIsNotCreated() {
-        const FixedClock clock(NearMidnightUtc());
-        Clock::setCurrent(&clock);
         auto run = newRun();
+        run->clock.utc = NearMidnightUtc();
         run->removeRegistryValue("LotWDate_Date");
         serve(LotwAccount("demo-lotw-pass", {}));
         auto context = run->context();
@@ -361,14 +342,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, table);
         auto run = newRun();
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "alter");
-            db.setDatabaseName(run->profile.profile().databaseFile);
-            QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec("ALTER TABLE Log_Main ADD COLUMN County TEXT"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("alter");
+        run->log.exec("ALTER TABLE Log_Main ADD COLUMN County TEXT");
         run->ui.copy = CopyOptions{true, true, true, true, field};
         run->log.insert("Log_Main", {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"});
         QJsonObject confirmation = Confirmation("K1ABC", "20M", "FT8", "20240315", "120000");

@@ -1,8 +1,7 @@
 // The passwords of the three services go to their own service, in their own field, and nowhere
 // else: not into a file the program writes, not into a message, not into another request.
-#include "DownloadFixture.h"
 #include "Simulator.h"
-#include "UploadFixture.h"
+#include "WorkflowRun.h"
 #include "services/ClubLogClient.h"
 #include "services/ClubLogUpload.h"
 #include "services/EqslDownload.h"
@@ -14,11 +13,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <QUrl>
 #include <functional>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
 
@@ -102,28 +101,15 @@ class TestSecrets : public QObject {
     Q_OBJECT
 
     Simulator simulator{SimulatorConfig()};
-    HurriedClock clock_;
-    CountingHostWindows host_;
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText()));
-        Clock::setCurrent(&clock_);
-        HostWindows::setSystem(&host_);
-    }
-    void cleanupTestCase() {
-        HostWindows::setSystem(nullptr);
-        Clock::setCurrent(nullptr);
-    }
+    void initTestCase() { QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText())); }
 
     void passwordsStayWithTheirService() {
-        DownloadRun run;
+        WorkflowRun run(simulator.settings());
         run.config.log.lotwPassword = lotwPassword;
         run.config.log.eqslPassword = eqslPassword;
-        run.services.lotw = run.services.eqsl = run.services.clubLog = simulator.baseUrl();
-        run.services.clubLogApiKey = QStringLiteral("made-up-test-key");
-        run.services.caCertificates = simulator.caFile();
-        run.ui.lotwDownload.since = run.ui.eqslDownload.since = QDate(2024, 1, 1);
+
         run.ui.upload = {BinaryFolder() + QStringLiteral("/faketqsl"), QStringLiteral("Home"), true,
                          true};
         run.ui.account = {QStringLiteral("op@example.com"), clubLogPassword,

@@ -1,3 +1,4 @@
+#include "SeamGuard.h"
 #include "core/AppPaths.h"
 #include "core/Error.h"
 #include "services/ServiceSettings.h"
@@ -82,9 +83,8 @@ private Q_SLOTS:
 
     void loadDefaultReadsTheProgramFolder() {
         writeIni("[Services]\nLoTW=https://127.0.0.1:1\n");
-        SetProgramFolder(dir.path() + QStringLiteral("/"));
+        const SeamGuard programFolder(SetProgramFolder, dir.path() + QStringLiteral("/"));
         const ServiceSettings loaded = ServiceSettings::loadDefault();
-        SetProgramFolder(QString());
         QCOMPARE(loaded.lotw, QStringLiteral("https://127.0.0.1:1"));
     }
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace qslsync::testing {
+namespace qslsync {
 
 // The window's control with that object name, the name stored state and the style sheet know it
 // by. Ends the test program with a message naming the control when the window holds none of that
@@ -17,4 +17,4 @@ template <typename Widget> Widget* Control(const QObject& window, const char* ob
     return control;
 }
 
-} // namespace qslsync::testing
+} // namespace qslsync

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTcpServer>
 
 namespace qslsync {
 
@@ -105,16 +106,69 @@ bool Simulator::setLotwProcessingDelay(qint64 seconds) {
     return configure({{QStringLiteral("lotw"), lotw}});
 }
 
+bool Simulator::serve(const QJsonObject& sections) {
+    const bool configured = configure(sections);
+    clearRequests();
+    return configured;
+}
+
+QStringList Simulator::targets() const {
+    QStringList list;
+    for (const QJsonValue& request : requests())
+        list << request[QStringLiteral("target")].toString();
+    return list;
+}
+
+ServiceSettings Simulator::settings() const {
+    ServiceSettings settings;
+    settings.lotw = settings.eqsl = settings.clubLog = baseUrl();
+    settings.caCertificates = caFile();
+    if (!apiKey().isEmpty())
+        settings.clubLogApiKey = apiKey();
+    return settings;
+}
+
+QString Simulator::apiKey() const {
+    return config_[QStringLiteral("clublog")][QStringLiteral("apiKey")].toString();
+}
+
 void Simulator::writeServiceSettings(const QString& programFolder) const {
     IniEntries services{{QStringLiteral("LoTW"), baseUrl()},
                         {QStringLiteral("eQSL"), baseUrl()},
                         {QStringLiteral("ClubLog"), baseUrl()},
                         {QStringLiteral("CACertificates"), caFile()}};
-    const QString apiKey = config_[QStringLiteral("clublog")][QStringLiteral("apiKey")].toString();
-    if (!apiKey.isEmpty())
-        services.append({QStringLiteral("ClubLogApiKey"), apiKey});
+    if (!apiKey().isEmpty())
+        services.append({QStringLiteral("ClubLogApiKey"), apiKey()});
     WriteIniSections(QDir(programFolder).filePath(QStringLiteral("lotw.ini")),
                      {{QStringLiteral("Services"), services}});
+}
+
+QJsonArray RequestsTo(const QJsonArray& requests, const QString& path) {
+    QJsonArray matching;
+    for (const QJsonValue& request : requests)
+        if (request[QStringLiteral("path")].toString() == path)
+            matching.append(request);
+    return matching;
+}
+
+QJsonObject PartNamed(const QJsonValue& request, const QString& name) {
+    for (const QJsonValue& part : request[QStringLiteral("parts")].toArray())
+        if (part[QStringLiteral("name")].toString() == name)
+            return part.toObject();
+    return {};
+}
+
+QByteArray PartData(const QJsonValue& request, const QString& name) {
+    return QByteArray::fromBase64(
+        PartNamed(request, name)[QStringLiteral("data")].toString().toLatin1());
+}
+
+QString ClosedAddress() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const quint16 port = server.serverPort();
+    server.close();
+    return QStringLiteral("https://127.0.0.1:%1").arg(port);
 }
 
 QJsonObject Simulator::demoConfig() {

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 
 namespace qslsync {
 
@@ -16,24 +18,17 @@ TestProfile::TestProfile(int qsosPerLog, const QString& trustedQslPath) {
     options.trustedQslPath = trustedQslPath;
     profile_ = BuildDemoProfile(options);
 
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(options.configHome));
-    qputenv("TQSLDIR", QFile::encodeName(dir_.path() + QStringLiteral("/tqsl")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.path() + QStringLiteral("/data")));
+    seams_.replace(EnvironmentVariable("XDG_CONFIG_HOME"), QFile::encodeName(options.configHome));
+    seams_.replace(EnvironmentVariable("TQSLDIR"),
+                   QFile::encodeName(dir_.path() + QStringLiteral("/tqsl")));
+    seams_.replace(EnvironmentVariable("XDG_DATA_HOME"),
+                   QFile::encodeName(dir_.path() + QStringLiteral("/data")));
     journal_ = std::make_unique<Journal>(Journal::defaultFile());
-    Journal::setCurrent(journal_.get());
+    seams_.replace(Journal::setCurrent, journal_.get());
     QDir().mkpath(programFolder());
     QFile::copy(BinaryFolder() + QStringLiteral("/Submode.txt"),
                 programFolder() + QStringLiteral("Submode.txt"));
-    SetProgramFolder(programFolder());
-}
-
-TestProfile::~TestProfile() {
-    Journal::setCurrent(nullptr);
-    journal_.reset();
-    SetProgramFolder(QString());
-    qunsetenv("XDG_CONFIG_HOME");
-    qunsetenv("TQSLDIR");
-    qunsetenv("XDG_DATA_HOME");
+    seams_.replace(SetProgramFolder, programFolder());
 }
 
 HostConfig TestProfile::hostConfig() const {
@@ -49,6 +44,18 @@ HostConfig TestProfile::hostConfig() const {
     return config;
 }
 
+QVariant TestProfile::registryValue(const QString& key) const {
+    return QSettings(profile_.registryFile, QSettings::IniFormat).value(key);
+}
+
+void TestProfile::setRegistryValue(const QString& key, const QVariant& value) {
+    QSettings registry(profile_.registryFile, QSettings::IniFormat);
+    if (value.isNull())
+        registry.remove(key);
+    else
+        registry.setValue(key, value);
+}
+
 QString TestProfile::programFolder() const {
     return dir_.path() + QStringLiteral("/program/");
 }
@@ -59,6 +66,12 @@ QString BinaryFolder() {
 
 QString TestDataFile(const QString& name) {
     return QStringLiteral(QSLSYNC_TEST_DATA_DIR "/") + name;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
+           file.write(bytes) == bytes.size();
 }
 
 } // namespace qslsync

@@ -1,11 +1,11 @@
+#include "SeamGuard.h"
+#include "TestClock.h"
 #include "core/AppPaths.h"
 #include "core/Clock.h"
 #include "core/Delay.h"
 #include "core/Error.h"
 #include "core/RunAndWait.h"
 #include "core/TextEditor.h"
-#include "hostlog/HostWindows.h"
-#include "hostlog/RefreshHostLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,77 +18,6 @@
 using namespace qslsync;
 
 namespace {
-
-// A tick count that moves only when the test moves it, installed for the object's lifetime.
-class ManualClock : public Clock {
-public:
-    explicit ManualClock(std::uint32_t start) : now(start) { Clock::setCurrent(this); }
-    ~ManualClock() override { Clock::setCurrent(nullptr); }
-    std::uint32_t tickCount() const override {
-        ++reads;
-        return now;
-    }
-
-    std::uint32_t now;
-    mutable int reads = 0;
-};
-
-// Moves the clock 100 ms forward each time the event loop runs, so that a Delay sees time pass
-// only while it handles events, and its length can be read off the clock.
-class ClockAdvancer {
-public:
-    explicit ClockAdvancer(ManualClock& clock) {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [&clock] { clock.now += 100; });
-        timer_.start();
-    }
-
-private:
-    QTimer timer_;
-};
-
-// The real passing of time, seen through a tick count that starts just before the wrap.
-class WrappingRealClock : public Clock {
-public:
-    WrappingRealClock() {
-        elapsed_.start();
-        Clock::setCurrent(this);
-    }
-    ~WrappingRealClock() override { Clock::setCurrent(nullptr); }
-    std::uint32_t tickCount() const override {
-        ++reads;
-        return 0xFFFFFFFFu - 50 + static_cast<std::uint32_t>(elapsed_.elapsed());
-    }
-
-    mutable int reads = 0;
-
-private:
-    QElapsedTimer elapsed_;
-};
-
-// A host logger whose log selector is there or not; records the clock at each click asked for.
-class StandInHostWindows : public HostWindows {
-public:
-    StandInHostWindows(const ManualClock& clock, bool selectorPresent)
-        : clock_(clock), selectorPresent_(selectorPresent) {
-        HostWindows::setSystem(this);
-    }
-    ~StandInHostWindows() override { HostWindows::setSystem(nullptr); }
-    std::optional<QString> logSelectorText() override { return std::nullopt; }
-    bool clickLogSelector() override {
-        clickTicks.push_back(clock_.now);
-        if (selectorPresent_)
-            ++delivered;
-        return selectorPresent_;
-    }
-
-    std::vector<std::uint32_t> clickTicks;
-    int delivered = 0;
-
-private:
-    const ManualClock& clock_;
-    bool selectorPresent_;
-};
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
@@ -107,39 +36,39 @@ private Q_SLOTS:
         // A fresh folder for each test, so no test sees another's files.
         folder_ = std::make_unique<QTemporaryDir>();
         QVERIFY(folder_->isValid());
-        SetProgramFolder(folder_->path());
+        seams_.replace(SetProgramFolder, folder_->path());
         opened_.clear();
-        SetTextEditorOpener([this](const QString& path) { opened_.append(path); });
+        seams_.replace(SetTextEditorOpener, [this](const QString& path) { opened_.append(path); });
     }
-    void cleanup() {
-        SetTextEditorOpener({});
-        SetProgramFolder({});
-    }
+    void cleanup() { seams_.restore(); }
 
     void delayOfZeroHandlesPendingEventsOnce() {
-        ManualClock clock(1000);
+        TestClock clock(TestClock::Ticks::Manual, 1000);
+        const SeamGuard clockInPlace(Clock::setCurrent, &clock);
         int runs = 0;
         QMetaObject::invokeMethod(
             this, [&runs] { ++runs; }, Qt::QueuedConnection);
         Delay(0);
         QCOMPARE(runs, 1);
-        QCOMPARE(clock.now, 1000u);
+        QCOMPARE(clock.ticks, 1000u);
     }
 
     void delayAcrossTheTickWrapWaitsTheFullTime() {
         // 256 ms before the wrap: a start plus 1000 that overflows must neither end the wait at
         // once nor make it last until the tick count comes round again.
-        ManualClock clock(0xFFFFFF00u);
+        TestClock clock(TestClock::Ticks::Manual, 0xFFFFFF00u);
+        const SeamGuard clockInPlace(Clock::setCurrent, &clock);
         ClockAdvancer advancer(clock);
         Delay(1000);
-        const std::uint32_t waited = clock.now - 0xFFFFFF00u;
+        const std::uint32_t waited = clock.ticks - 0xFFFFFF00u;
         QVERIFY2(waited >= 1000 && waited < 2000, qPrintable(QString::number(waited)));
     }
 
     void delaySleepsInsteadOfSpinning() {
         // A spinning wait reads the tick count thousands of times in 200 ms; a wait on a timer
         // reads it once per wake-up.
-        WrappingRealClock clock;
+        const TestClock clock(TestClock::Ticks::Real, 0xFFFFFFFFu - 50);
+        const SeamGuard clockInPlace(Clock::setCurrent, &clock);
         Delay(200);
         QVERIFY2(clock.reads < 20, qPrintable(QString::number(clock.reads)));
     }
@@ -182,39 +111,6 @@ private Q_SLOTS:
         QCOMPARE(runs, 1);
     }
 
-    void refreshHostLogClicksFourTimesWithPauses_data() {
-        QTest::addColumn<bool>("selectorPresent");
-        QTest::addColumn<int>("delivered");
-        QTest::newRow("host logger running") << true << 4;
-        QTest::newRow("host logger closed") << false << 0;
-    }
-    void refreshHostLogClicksFourTimesWithPauses() {
-        QFETCH(bool, selectorPresent);
-        QFETCH(int, delivered);
-        ManualClock clock(5000);
-        ClockAdvancer advancer(clock);
-        StandInHostWindows windows(clock, selectorPresent);
-
-        RefreshHostLog();
-
-        QCOMPARE(windows.delivered, delivered);
-        QCOMPARE(windows.clickTicks.size(), std::size_t(4));
-        for (std::size_t i = 1; i < windows.clickTicks.size(); ++i) {
-            const std::uint32_t pause = windows.clickTicks[i] - windows.clickTicks[i - 1];
-            QVERIFY2(pause >= 1000 && pause < 2000, qPrintable(QString::number(pause)));
-        }
-        // No pause after the fourth click.
-        QCOMPARE(clock.now, windows.clickTicks.back());
-    }
-
-    void hostWindowsFindNothingWithoutWindows() {
-#ifdef Q_OS_WIN
-        QSKIP("the real host windows are searched on Windows");
-#endif
-        QVERIFY(!HostWindows::system().logSelectorText());
-        QVERIFY(!HostWindows::system().clickLogSelector());
-    }
-
     void showErrorListLeavesFilesAloneForAnEmptyList() {
         const QString earlier = folder_->filePath(QStringLiteral("eQSLErrorList.txt"));
         QFile file(earlier);
@@ -245,7 +141,8 @@ private Q_SLOTS:
     }
 
     void showErrorListFailsNamingTheFileAndOpensNothing() {
-        SetProgramFolder(folder_->filePath(QStringLiteral("missing/folder")));
+        const SeamGuard missingFolder(SetProgramFolder,
+                                      folder_->filePath(QStringLiteral("missing/folder")));
         try {
             ShowListInTextEditor({QStringLiteral("a")}, QStringLiteral("LoTWErrorList.txt"));
             QFAIL("no error for a file that cannot be written");
@@ -259,7 +156,7 @@ private Q_SLOTS:
 #ifndef Q_OS_WIN
     void openInTextEditorPassesThePathAsOneArgument() {
         // A stand-in for the desktop's opener, first in PATH, records what it was given.
-        SetTextEditorOpener({});
+        const SeamGuard realEditor(SetTextEditorOpener, TextEditorOpener());
         const QString bin = folder_->filePath(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(bin));
         const QString record = folder_->filePath(QStringLiteral("opened.txt"));
@@ -269,14 +166,13 @@ private Q_SLOTS:
                      "mv \"$QSLSYNC_OPENED.part\" \"$QSLSYNC_OPENED\"\n");
         opener.close();
         QVERIFY(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin) + ':' + path);
-        qputenv("QSLSYNC_OPENED", QFile::encodeName(record));
+        const SeamGuard path(EnvironmentVariable("PATH"),
+                             QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+        const SeamGuard opened(EnvironmentVariable("QSLSYNC_OPENED"), QFile::encodeName(record));
 
         OpenInTextEditor(QStringLiteral("/tmp/My Logs/LoTW Error List.txt"));
 
         QTRY_VERIFY(QFile::exists(record));
-        qputenv("PATH", path);
         QCOMPARE(readAll(record), QByteArray("1\n/tmp/My Logs/LoTW Error List.txt\n"));
     }
 #endif
@@ -284,6 +180,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QTemporaryDir> folder_;
     QStringList opened_;
+    SeamGuards seams_;
 };
 
 QTEST_GUILESS_MAIN(TestRoutines)
