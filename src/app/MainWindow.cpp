@@ -2,6 +2,8 @@
 
 #include "ClubLogInfoWindow.h"
 #include "ErrorBox.h"
+#include "HistoryWindow.h"
+#include "PreviewWindow.h"
 #include "ProductName.h"
 #include "ServiceBadge.h"
 #include "WindowFont.h"
@@ -13,6 +15,7 @@
 #include "services/ServiceAddresses.h"
 #include "services/ServiceSettings.h"
 #include "services/Startup.h"
+#include "services/UndoRun.h"
 #include "services/WorkflowContext.h"
 #include "services/Workflows.h"
 
@@ -112,6 +115,7 @@ MainWindow::~MainWindow() {
 void MainWindow::connectHandlers() {
     connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
     connect(actionButton, &QPushButton::clicked, this, &MainWindow::runActionOfTab);
+    connect(historyButton, &QPushButton::clicked, this, &MainWindow::openHistory);
     connect(lotwInterval, &QCheckBox::toggled, this, &MainWindow::showLotwInterval);
     connect(eqslInterval, &QCheckBox::toggled, this, &MainWindow::showEqslInterval);
     connect(showClubLogPassword, &QCheckBox::toggled, this, &MainWindow::showOrHideClubLogPassword);
@@ -212,6 +216,21 @@ void MainWindow::uploadAdifToClubLog() {
         const QString path = fileChooser() ? fileChooser()(this) : chooseAdifFile(this);
         RunClubLogOnDemand(context, path);
     });
+}
+
+// The undo of a run is a run of the program like any other: one at a time, and journaled.
+void MainWindow::openHistory() {
+    if (workflowRunning_)
+        return;
+    HistoryWindow history(
+        journal_, database_,
+        [this](const UndoPlan& plan) {
+            std::optional<QString> result;
+            runWorkflow([&](WorkflowContext& context) { result = UndoRun(context, plan); });
+            return result;
+        },
+        this);
+    history.exec();
 }
 
 void MainWindow::runWorkflow(const std::function<void(WorkflowContext&)>& body) {
@@ -326,15 +345,15 @@ void MainWindow::showMessage(MessageIcon icon, const QString& text) {
 
 LotwUploadInputs MainWindow::lotwUploadInputs() {
     return {trustedQslPath->text(), stationLocation->currentText(), keepWorkingFiles->isChecked(),
-            clubLogWithLotw->isChecked()};
+            clubLogWithLotw->isChecked(), lotwUploadPreview->isChecked()};
 }
 
 DownloadInputs MainWindow::downloadInputs(SinceDate which) {
     if (which == SinceDate::Lotw)
         return {lotwSince->date(), lotwInterval->isChecked(), lotwIntervalStart->date(),
-                lotwIntervalEnd->date()};
+                lotwIntervalEnd->date(), lotwDownloadPreview->isChecked()};
     return {eqslSince->date(), eqslInterval->isChecked(), eqslIntervalStart->date(),
-            eqslIntervalEnd->date()};
+            eqslIntervalEnd->date(), eqslPreview->isChecked()};
 }
 
 void MainWindow::setSinceDate(SinceDate which, const QDate& date) {
@@ -348,6 +367,12 @@ CopyOptions MainWindow::copyOptions() {
 
 ClubLogAccount MainWindow::clubLogAccount() {
     return {clubLogEmail->text(), clubLogPassword->text(), clubLogCallsign->text()};
+}
+
+bool MainWindow::confirmPreview(const ChangePreview& preview) {
+    BeforeWaiting();
+    PreviewWindow window(preview, this);
+    return window.exec() == QDialog::Accepted;
 }
 
 void MainWindow::setClubLogInfoWindow(ClubLogInfoWindow* window) {

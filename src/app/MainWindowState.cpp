@@ -64,9 +64,15 @@ void MainWindow::restoreWindowState() {
     if (const auto text = value(QStringLiteral("callsign.Text")))
         clubLogCallsign->setText(*text);
     const std::pair<const char*, QCheckBox*> boxes[] = {
-        {"cbClublog.Checked", clubLogWithLotw}, {"cbKeep.Checked", keepWorkingFiles},
-        {"cbCNTY.Checked", copyCounty},         {"cbUpdateIOTA.Checked", copyIota},
-        {"cbUpdateloc.Checked", copyGrid},      {"cbUpdatestate.Checked", copyState}};
+        {"cbClublog.Checked", clubLogWithLotw},
+        {"cbKeep.Checked", keepWorkingFiles},
+        {"cbCNTY.Checked", copyCounty},
+        {"cbUpdateIOTA.Checked", copyIota},
+        {"cbUpdateloc.Checked", copyGrid},
+        {"cbUpdatestate.Checked", copyState},
+        {"cbPreviewUpload.Checked", lotwUploadPreview},
+        {"cbPreviewLoTW.Checked", lotwDownloadPreview},
+        {"cbPreviewEQSL.Checked", eqslPreview}};
     for (const auto& [entry, box] : boxes)
         if (const auto text = value(QLatin1String(entry)))
             applyChecked(box, *text);
@@ -137,6 +143,9 @@ void MainWindow::saveWindowState() {
         entries.append({QStringLiteral("cbUpdateloc.Checked"), checkedText(copyGrid)});
         entries.append({QStringLiteral("cbUpdatestate.Checked"), checkedText(copyState)});
         entries.append({QStringLiteral("cmbCNTY.Text"), countyField->currentText()});
+        entries.append({QStringLiteral("cbPreviewUpload.Checked"), checkedText(lotwUploadPreview)});
+        entries.append({QStringLiteral("cbPreviewLoTW.Checked"), checkedText(lotwDownloadPreview)});
+        entries.append({QStringLiteral("cbPreviewEQSL.Checked"), checkedText(eqslPreview)});
         QList<IniSection> sections{{stateSection, entries}};
         if (clubLogInfo_) {
             IniEntries position;

@@ -148,14 +148,15 @@ void RunLotwDownload(WorkflowContext& context) {
     if (const CopyOptions copy = ui.copyOptions(); copy.county)
         countyColumn.checked(copy.countyField);
 
-    PreviewableRun run(context, QStringLiteral("LoTW Download"), inputs.preview);
     const std::optional<QStringList> lines = fetchReport(
         context, address, config.installPath + QStringLiteral("Download/lotwreport.adi"));
     if (!lines) {
-        run.finish(ShowConfirmed(ui, ResultLabel::LotwDownload, 0));
+        ShowConfirmed(ui, ResultLabel::LotwDownload, 0);
         RefreshHostLog();
         return;
     }
+    // Begun once the report is saved, before the first change to the log.
+    PreviewableRun run(context, QStringLiteral("LoTW Download"), inputs.preview);
     MatchOutcome outcome;
     MatchConfirmations(
         context, ReportForm::Lotw, *lines,

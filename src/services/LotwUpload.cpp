@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace qslsync {
 
@@ -240,25 +241,31 @@ void RunLotwUpload(WorkflowContext& context) {
         return;
     }
 
-    PreviewableRun run(context, QStringLiteral("LoTW Upload"), ui.lotwUploadInputs().preview);
     const AdifExport exported = ExportUnsentQsos(*unsent, rowCount, context.config,
                                                  [&ui](int percent) { ui.setProgress(percent); });
     // Closed before the slow steps, so the host logger can write to its log meanwhile.
     unsent.reset();
-    // The preview lists the QSOs exported; "Apply" goes on with signing and upload.
-    if (run.isPreview() && !run.confirm({}, exportedChanges(context, exported))) {
-        if (!ui.lotwUploadInputs().keepFiles)
-            removeWorkingFiles(ui, {}, exported.path);
-        ui.setResult(ResultLabel::LotwUpload, PreviewClosedText());
-        return;
+    // The preview lists the QSOs exported; "Apply" goes on with signing and upload. Without one
+    // the run begins once the file is signed, before the upload that leads to the first change.
+    std::optional<PreviewableRun> run;
+    if (ui.lotwUploadInputs().preview) {
+        run.emplace(context, QStringLiteral("LoTW Upload"), true);
+        if (!run->confirm({}, exportedChanges(context, exported))) {
+            if (!ui.lotwUploadInputs().keepFiles)
+                removeWorkingFiles(ui, {}, exported.path);
+            ui.setResult(ResultLabel::LotwUpload, PreviewClosedText());
+            return;
+        }
     }
     const QString signedPath = SignedFilePath(exported.path);
     const Signing signing = signWithTrustedQsl(ui.lotwUploadInputs(), exported.path, signedPath);
     const SignedPart part = signedPart(exported, signedPath, signing);
     if (!part.leftOut.isEmpty())
         reportLeftOut(ui, part, signing.words);
+    if (!run)
+        run.emplace(context, QStringLiteral("LoTW Upload"), false);
     const QString result = uploadSignedFile(context, signedPath, signing.signedBytes, part.keys);
-    run.finish(result);
+    run->finish(result);
 
     if (ui.lotwUploadInputs().clubLogWithLotw)
         RunClubLogStepOfLotw(context, exported.path);

@@ -21,8 +21,9 @@ QString PreviewClosedText();
 // "Preview"; only "Apply" begins the journaled run and writes them.
 class PreviewableRun {
 public:
-    // Either way a journal that cannot be written stops the workflow here, before anything is
-    // fetched or changed.
+    // Either way a journal that cannot be written stops the workflow here. Made as late as
+    // possible (once the report is saved, the export signed), so that a full disk or a missing
+    // folder is told for the file the run writes first, and always before the first change.
     PreviewableRun(WorkflowContext& context, const QString& workflow, bool preview);
     ~PreviewableRun();
     PreviewableRun(const PreviewableRun&) = delete;

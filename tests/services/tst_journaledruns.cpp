@@ -2,8 +2,8 @@
 // change is in the journal before the log commits it, a journal that cannot be written stops the
 // run before anything changes, the log is never left locked while a message waits, undo puts back
 // exactly the run's changes, and a preview writes nothing until "Apply".
-#include "DownloadFixture.h"
 #include "Simulator.h"
+#include "WorkflowRun.h"
 #include "core/Error.h"
 #include "hostlog/DayNumber.h"
 #include "hostlog/JournalUndo.h"
@@ -16,10 +16,10 @@
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 #include <unistd.h>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
 
@@ -77,32 +77,25 @@ class TestJournaledRuns : public QObject {
     Q_OBJECT
 
     Simulator simulator;
-    FixedClock clock{QDateTime(QDate(2024, 4, 1), QTime(9, 30), Qt::UTC)};
     const QString now = QStringLiteral("2024-04-01 09:30:00");
 
     // A fresh profile with W1AW and K1ABC in Main and DL1XYZ in Portable, all worked on 1 March
     // 2024 on 20 m FT8 and unconfirmed; LoTW and eQSL confirm the three and one QSO no log holds.
     struct Run {
-        std::unique_ptr<DownloadRun> run;
+        std::unique_ptr<WorkflowRun> run;
         qint64 w1aw = 0;
         qint64 k1abc = 0;
         qint64 dl1xyz = 0;
     };
     Run newRun() {
         Run r;
-        r.run = std::make_unique<DownloadRun>();
-        DownloadRun& run = *r.run;
-        run.services.lotw = simulator.baseUrl();
-        run.services.eqsl = simulator.baseUrl();
-        run.services.caCertificates = simulator.caFile();
-        run.ui.lotwDownload.since = QDate(2024, 1, 1);
-        run.ui.eqslDownload.since = QDate(2024, 1, 1);
-        QSettings registry(run.profile.profile().registryFile, QSettings::IniFormat);
-        registry.setValue(QStringLiteral("Morvex_Log3/TfmSendQSOstoLotW/") + sinceValue,
-                          sinceBefore);
-        registry.setValue(QStringLiteral("Morvex_Log3/TfmSendQSOstoLotW/eQSLDate_Date"),
-                          sinceBefore);
-        registry.sync();
+        r.run = std::make_unique<WorkflowRun>(simulator.settings());
+        WorkflowRun& run = *r.run;
+        run.clock.utc = QDateTime(QDate(2024, 4, 1), QTime(9, 30), Qt::UTC);
+        run.profile.setRegistryValue(QStringLiteral("Morvex_Log3/TfmSendQSOstoLotW/") + sinceValue,
+                                     sinceBefore);
+        run.profile.setRegistryValue(QStringLiteral("Morvex_Log3/TfmSendQSOstoLotW/eQSLDate_Date"),
+                                     sinceBefore);
         r.w1aw = run.log.insert("Log_Main", Qso("W1AW", "2024-03-01", "12:00", 14, "FT8"));
         r.k1abc = run.log.insert("Log_Main", Qso("K1ABC", "2024-03-01", "12:00", 14, "FT8"));
         r.dl1xyz = run.log.insert("Log_Portable", Qso("DL1XYZ", "2024-03-01", "12:00", 14, "FT8"));
@@ -115,33 +108,28 @@ class TestJournaledRuns : public QObject {
             lotw << LotwConfirmation(call, "2024-03-01");
             eqsl << EqslConfirmation(call, "2024-03-01");
         }
-        simulator.configure(QJsonObject{
+        simulator.serve(QJsonObject{
             {"lotw", QJsonObject{{"login", "n0call"},
                                  {"password", "demo-lotw-pass"},
                                  {"confirmations", lotw}}},
             {"eqsl",
              QJsonObject{{"username", "N0CALL"}, {"password", "demo-eqsl-pass"}, {"inbox", eqsl}}},
             {"faults", faults}});
-        simulator.clearRequests();
     }
-    static QString registrySince(const DownloadRun& run, const QString& value = sinceValue) {
+    static QString registrySince(const WorkflowRun& run, const QString& value = sinceValue) {
         return run.registryValue(value).toString();
     }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText())); }
-    void init() {
-        Clock::setCurrent(&clock);
-        serve();
-    }
-    void cleanup() { Clock::setCurrent(nullptr); }
+    void init() { serve(); }
 
     // The log refuses the write of K1ABC after W1AW's went through: the run ends with the log's
     // error, W1AW's changes are in the log and applied in the journal, K1ABC's are in the journal
     // as not applied and not in the log, and the since date stays.
     void aRefusedWriteIsRecordedAsNotApplied() {
         Run r = newRun();
-        DownloadRun& run = *r.run;
+        WorkflowRun& run = *r.run;
         QVERIFY(ExecOnLog(run.profile.profile().databaseFile,
                           QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Log_Main WHEN "
                                          "OLD.ID = %1 BEGIN SELECT RAISE(ABORT, 'refused by the "
@@ -173,7 +161,7 @@ private Q_SLOTS:
     // applied.
     void aLogCommitThatFailsAfterTheJournalLeavesTheChangesNotApplied() {
         Run r = newRun();
-        DownloadRun& run = *r.run;
+        WorkflowRun& run = *r.run;
         const QString reader = QStringLiteral("host-logger-reading");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), reader);
@@ -209,8 +197,9 @@ private Q_SLOTS:
         QCOMPARE(registrySince(run), sinceBefore);
     }
 
-    // A journal that cannot be written: a clear message naming it, and no run starts: nothing
-    // is fetched, the log and the since date stay as they were.
+    // A journal that cannot be written: a clear message naming it, and no run starts: the report
+    // is fetched and saved, then the run stops before its first change; the log and the since
+    // date stay as they were.
     void aJournalThatCannotBeWrittenStopsTheRun_data() {
         QTest::addColumn<QString>("problem");
         QTest::addColumn<QString>("said");
@@ -233,7 +222,7 @@ private Q_SLOTS:
         if (problem == QLatin1String("read-only") && geteuid() == 0)
             QSKIP("the file's permissions do not stop root");
         Run r = newRun();
-        DownloadRun& run = *r.run;
+        WorkflowRun& run = *r.run;
         const QString file = run.profile.root() + QStringLiteral("/bad/journal.sqlite");
         QDir().mkpath(QFileInfo(file).absolutePath());
         const QString holder = QStringLiteral("journal-holder");
@@ -270,7 +259,6 @@ private Q_SLOTS:
                 QVERIFY2(error.message().contains(said), qPrintable(error.message()));
                 QVERIFY2(error.message().contains(file), qPrintable(error.message()));
             }
-            QCOMPARE(simulator.requests().size(), 0);
             QCOMPARE(run.log.dump(run.allTables()), logBefore);
             QCOMPARE(registrySince(run), sinceBefore);
             QCOMPARE(run.ui.lotwDownload.since, QDate(2024, 1, 1));
@@ -286,7 +274,7 @@ private Q_SLOTS:
     // journal and in the log, and the host logger can write to its log.
     void nothingIsHeldOpenWhileAMessageWaits() {
         Run r = newRun();
-        DownloadRun& run = *r.run;
+        WorkflowRun& run = *r.run;
         // A report without its end mark: the warning comes after the matching.
         serve(QJsonArray{QJsonObject{{"path", "/lotwuser/lotwreport.adi"},
                                      {"status", 200},
@@ -326,7 +314,7 @@ private Q_SLOTS:
     void undoPutsTheSinceDateBackOnlyWhileItHoldsTheRunsDate() {
         QFETCH(bool, movedSince);
         Run r = newRun();
-        DownloadRun& run = *r.run;
+        WorkflowRun& run = *r.run;
         WorkflowContext context = run.context();
         RunLotwDownload(context);
         const QString runsDate = DayNumberText(QDate(2024, 4, 1));
@@ -339,11 +327,9 @@ private Q_SLOTS:
                                 "%2 (applied)")
                      .arg(sinceBefore, runsDate));
 
-        if (movedSince) {
-            QSettings registry(run.profile.profile().registryFile, QSettings::IniFormat);
-            registry.setValue(QStringLiteral("Morvex_Log3/TfmSendQSOstoLotW/") + sinceValue,
-                              "45400");
-        }
+        if (movedSince)
+            run.profile.setRegistryValue(
+                QStringLiteral("Morvex_Log3/TfmSendQSOstoLotW/") + sinceValue, "45400");
         const UndoPlan plan = PlanUndo(run.profile.journal(), runId, run.database);
         QCOMPARE(plan.confirmation().contains(QLatin1String("the since date")), !movedSince);
         UndoRun(context, plan);
@@ -355,7 +341,7 @@ private Q_SLOTS:
     // changed since, and every field the run never touched.
     void undoPutsBackExactlyTheRunsChanges() {
         Run r = newRun();
-        DownloadRun& run = *r.run;
+        WorkflowRun& run = *r.run;
         QVERIFY(ExecOnLog(
             run.profile.profile().databaseFile,
             QStringLiteral("UPDATE Log_Main SET Grid = 'JO01' WHERE ID = %1").arg(r.w1aw)));
@@ -402,7 +388,7 @@ private Q_SLOTS:
     // puts back the rest.
     void undoWithALogGoneRestoresTheRest() {
         Run r = newRun();
-        DownloadRun& run = *r.run;
+        WorkflowRun& run = *r.run;
         RecordingUi& ui = run.ui;
         WorkflowContext context = run.context();
         RunEqslDownload(context);
@@ -434,7 +420,7 @@ private Q_SLOTS:
     void previewThenCancelWritesNothing() {
         QFETCH(bool, lotw);
         Run r = newRun();
-        DownloadRun& run = *r.run;
+        WorkflowRun& run = *r.run;
         (lotw ? run.ui.lotwDownload : run.ui.eqslDownload).preview = true;
         const QString before = run.log.dump(run.allTables());
         WorkflowContext context = run.context();
@@ -467,7 +453,7 @@ private Q_SLOTS:
     // listed.
     void applyWritesExactlyThePreview() {
         Run r = newRun();
-        DownloadRun& run = *r.run;
+        WorkflowRun& run = *r.run;
         run.ui.lotwDownload.preview = true;
         run.ui.copy.grid = true;
         // Confirmed twice in the report: changed once.
