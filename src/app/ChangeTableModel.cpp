@@ -24,6 +24,14 @@ QString sinceDateText(const QString& dayNumber) {
     return dayNumber;
 }
 
+// The host logger's Yes/No fields that the program sets; its database keeps them as -1 and 0.
+bool isYesNoField(const JournalChange& change) {
+    static const QStringList fields{QStringLiteral("LoTWRec"), QStringLiteral("QSLReceQSLcc"),
+                                    QStringLiteral("LOTWSent")};
+    return change.kind == ChangeKind::MarkedSent ||
+           fields.contains(change.field, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QString ChangeValueText(const JournalChange& change, const QVariant& value) {
@@ -31,6 +39,8 @@ QString ChangeValueText(const JournalChange& change, const QVariant& value) {
         return QStringLiteral("(empty)");
     if (change.kind == ChangeKind::SinceDate)
         return sinceDateText(value.toString());
+    if (isYesNoField(change) && value.typeId() != QMetaType::QString)
+        return value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");

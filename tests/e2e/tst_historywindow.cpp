@@ -8,6 +8,7 @@
 #include "SeamGuard.h"
 #include "Simulator.h"
 #include "TestProfile.h"
+#include "app/AppStyle.h"
 #include "app/ErrorBox.h"
 #include "app/HistoryWindow.h"
 #include "app/MainWindow.h"
@@ -99,6 +100,9 @@ private Q_SLOTS:
                                     ? qEnvironmentVariable("QSLSYNC_SOURCE_DIR") +
                                           QStringLiteral("/docs/images/history-window.png")
                                     : QString();
+        // Drawn in the program's own style, as the user sees it.
+        if (!picture.isEmpty())
+            QVERIFY(ApplyCyanNight(*qApp));
 
         HostConfig config;
         MainWindow window(config);
