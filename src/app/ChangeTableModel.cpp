@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTime>
 
 namespace qslsync {
@@ -55,6 +57,20 @@ QString ChangeValueText(const JournalChange& change, const QVariant& value) {
     }
     const QString text = value.toString();
     return text.isEmpty() ? QStringLiteral("\"\"") : text;
+}
+
+QTableView* ChangeTableView(ChangeTableModel* model, const char* objectName, QWidget* parent) {
+    auto* view = new QTableView(parent);
+    view->setObjectName(QLatin1String(objectName));
+    view->setModel(model);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setColumnWidth(ChangeTableModel::QsoColumn, 220);
+    view->setColumnWidth(ChangeTableModel::LogColumn, 110);
+    view->setColumnWidth(ChangeTableModel::FieldColumn, 120);
+    return view;
 }
 
 QString ChangeQsoText(const JournalChange& change) {

@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QList>
 
+class QTableView;
+
 namespace qslsync {
 
 // The changes of a run or of a preview as a table: QSO, log, field, old → new. A since date shows
@@ -27,6 +29,9 @@ public:
 private:
     QList<JournalChange> changes_;
 };
+
+// A read-only table of the model's changes, a row selected whole, named objectName.
+QTableView* ChangeTableView(ChangeTableModel* model, const char* objectName, QWidget* parent);
 
 // A stored value as the tables show it: "(empty)" for none, Yes/No values and dates as words.
 QString ChangeValueText(const JournalChange& change, const QVariant& value);

@@ -100,16 +100,7 @@ HistoryWindow::HistoryWindow(Journal& journal, LogDatabase& log, UndoRunner runU
     changesLabel = new QLabel(QStringLiteral("Changes of the run"), this);
     changesLabel->setObjectName(QStringLiteral("HistoryChangesLabel"));
     changes = new ChangeTableModel(this);
-    changeTable = new QTableView(this);
-    changeTable->setObjectName(QStringLiteral("HistoryChanges"));
-    changeTable->setModel(changes);
-    changeTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    changeTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    changeTable->verticalHeader()->hide();
-    changeTable->horizontalHeader()->setStretchLastSection(true);
-    changeTable->setColumnWidth(ChangeTableModel::QsoColumn, 220);
-    changeTable->setColumnWidth(ChangeTableModel::LogColumn, 110);
-    changeTable->setColumnWidth(ChangeTableModel::FieldColumn, 120);
+    changeTable = ChangeTableView(changes, "HistoryChanges", this);
 
     undoButton = new QPushButton(QStringLiteral("Undo this run"), this);
     undoButton->setObjectName(QStringLiteral("btnUndoRun"));

@@ -3,7 +3,6 @@
 #include "ChangeTableModel.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -39,14 +38,7 @@ PreviewWindow::PreviewWindow(const ChangePreview& preview, QWidget* parent) : QD
 
     changes = new ChangeTableModel(this);
     changes->setChanges(preview.changes);
-    changeTable = new QTableView(this);
-    changeTable->setObjectName(QStringLiteral("PreviewChanges"));
-    changeTable->setModel(changes);
-    changeTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    changeTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    changeTable->verticalHeader()->hide();
-    changeTable->horizontalHeader()->setStretchLastSection(true);
-    changeTable->setColumnWidth(ChangeTableModel::QsoColumn, 200);
+    changeTable = ChangeTableView(changes, "PreviewChanges", this);
 
     unmatchedLabel = new QLabel(
         QStringLiteral("Confirmations that match no QSO: %1").arg(preview.unmatched.size()), this);
