@@ -2,6 +2,8 @@
 
 #include "ClubLogInfoWindow.h"
 #include "ErrorBox.h"
+#include "HistoryWindow.h"
+#include "PreviewWindow.h"
 #include "ProductName.h"
 #include "ServiceBadge.h"
 #include "UploadCheckWindow.h"
@@ -15,6 +17,7 @@
 #include "services/ServiceAddresses.h"
 #include "services/ServiceSettings.h"
 #include "services/Startup.h"
+#include "services/UndoRun.h"
 #include "services/UploadCheck.h"
 #include "services/WorkflowContext.h"
 #include "services/Workflows.h"
@@ -115,6 +118,7 @@ MainWindow::~MainWindow() {
 void MainWindow::connectHandlers() {
     connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
     connect(actionButton, &QPushButton::clicked, this, &MainWindow::runActionOfTab);
+    connect(historyButton, &QPushButton::clicked, this, &MainWindow::openHistory);
     connect(lotwInterval, &QCheckBox::toggled, this, &MainWindow::showLotwInterval);
     connect(eqslInterval, &QCheckBox::toggled, this, &MainWindow::showEqslInterval);
     connect(showClubLogPassword, &QCheckBox::toggled, this, &MainWindow::showOrHideClubLogPassword);
@@ -223,6 +227,21 @@ void MainWindow::uploadAdifToClubLog() {
 void MainWindow::checkUploads() {
     runWorkflow(
         [](WorkflowContext& context) { CheckLotwUploads(context, UploadCheckStart::OnDemand); });
+}
+
+// The undo of a run is a run of the program like any other: one at a time, and journaled.
+void MainWindow::openHistory() {
+    if (workflowRunning_)
+        return;
+    HistoryWindow history(
+        journal_, database_,
+        [this](const UndoPlan& plan) {
+            std::optional<QString> result;
+            runWorkflow([&](WorkflowContext& context) { result = UndoRun(context, plan); });
+            return result;
+        },
+        this);
+    history.exec();
 }
 
 void MainWindow::runWorkflow(const std::function<void(WorkflowContext&)>& body, bool changesLog) {
@@ -340,15 +359,15 @@ void MainWindow::showMessage(MessageIcon icon, const QString& text) {
 
 LotwUploadInputs MainWindow::lotwUploadInputs() {
     return {trustedQslPath->text(), stationLocation->currentText(), keepWorkingFiles->isChecked(),
-            clubLogWithLotw->isChecked()};
+            clubLogWithLotw->isChecked(), lotwUploadPreview->isChecked()};
 }
 
 DownloadInputs MainWindow::downloadInputs(SinceDate which) {
     if (which == SinceDate::Lotw)
         return {lotwSince->date(), lotwInterval->isChecked(), lotwIntervalStart->date(),
-                lotwIntervalEnd->date()};
+                lotwIntervalEnd->date(), lotwDownloadPreview->isChecked()};
     return {eqslSince->date(), eqslInterval->isChecked(), eqslIntervalStart->date(),
-            eqslIntervalEnd->date()};
+            eqslIntervalEnd->date(), eqslPreview->isChecked()};
 }
 
 void MainWindow::setSinceDate(SinceDate which, const QDate& date) {
@@ -362,6 +381,12 @@ CopyOptions MainWindow::copyOptions() {
 
 ClubLogAccount MainWindow::clubLogAccount() {
     return {clubLogEmail->text(), clubLogPassword->text(), clubLogCallsign->text()};
+}
+
+bool MainWindow::confirmPreview(const ChangePreview& preview) {
+    BeforeWaiting();
+    PreviewWindow window(preview, this);
+    return window.exec() == QDialog::Accepted;
 }
 
 void MainWindow::setClubLogInfoWindow(ClubLogInfoWindow* window) {

@@ -9,11 +9,13 @@
 //   RzPanel1            bottomPanel            ProgressBar         progressBar
 //   btnAction           actionButton           StatusBar           statusBar
 //   StatusText          versionText            Timer               hostLogPoll
+//   btnHistory          historyButton
 // On the tab "LoTW Upload":
 //   Image1              lotwUploadBadge        Label1              trustedQslPathLabel
 //   edTrustedQSLPatch   trustedQslPath         Label2              stationLocationLabel
 //   edLocation          stationLocation        cbKeep              keepWorkingFiles
 //   lbLoTW              lotwUploadResult       btnCheckUploads     checkUploadsButton
+//   cbPreviewUpload     lotwUploadPreview
 // On the tab "LoTW Download":
 //   Image3              lotwDownloadBadge      lbLoTWDownload      lotwDownloadResult
 //   DateTimePickerLoTW  lotwSince              cbUpdateloc         copyGrid
@@ -22,12 +24,14 @@
 //   Bevel1              lotwIntervalBevel      cbLoadfromDate      lotwInterval
 //   Label5              lotwStartLabel         DateTimePicker1     lotwIntervalStart
 //   Label6              lotwEndLabel           DateTimePicker2     lotwIntervalEnd
+//   cbPreviewLoTW       lotwDownloadPreview
 // On the tab "eQSL Download":
 //   Image4              eqslBadge              lbeQSL              eqslResult
 //   DateTimePickereQSL  eqslSince              btnIgnoreList       ignoreListButton
 //   Bevel2              eqslIntervalBevel      cbInterval          eqslInterval
 //   Label7              eqslStartLabel         DateTimePicker3     eqslIntervalStart
 //   Label8              eqslEndLabel           DateTimePicker4     eqslIntervalEnd
+//   cbPreviewEQSL       eqslPreview
 // On the tab "Clublog settings":
 //   Image2              clubLogBadge           lbEmail             clubLogEmailLabel
 //   clublogemail        clubLogEmail           Label3              clubLogCallsignLabel
@@ -107,6 +111,7 @@ public:
     void setSinceDate(SinceDate which, const QDate& date) override;
     CopyOptions copyOptions() override;
     ClubLogAccount clubLogAccount() override;
+    bool confirmPreview(const ChangePreview& preview) override;
     void openClubLogInfo() override;
     void addClubLogInfoLine(const QString& line) override;
     void closeClubLogInfo() override;
@@ -142,6 +147,7 @@ private:
     void openIgnoreList();
     void uploadAdifToClubLog();
     void checkUploads();
+    void openHistory();
 
     // Window state in lotw.ini.
     void restoreWindowState();
@@ -166,6 +172,7 @@ private:
     QFrame* bottomPanel;
     QProgressBar* progressBar;
     QPushButton* actionButton;
+    QPushButton* historyButton;
     QStatusBar* statusBar;
     QLabel* versionText;
     // Tabs.
@@ -183,6 +190,7 @@ private:
     QCheckBox* keepWorkingFiles;
     QLabel* lotwUploadResult;
     QPushButton* checkUploadsButton;
+    QCheckBox* lotwUploadPreview;
     // "LoTW Download".
     ServiceBadge* lotwDownloadBadge;
     QLabel* lotwDownloadResult;
@@ -198,6 +206,7 @@ private:
     QDateEdit* lotwIntervalStart;
     QLabel* lotwEndLabel;
     QDateEdit* lotwIntervalEnd;
+    QCheckBox* lotwDownloadPreview;
     // "eQSL Download".
     ServiceBadge* eqslBadge;
     QLabel* eqslResult;
@@ -209,6 +218,7 @@ private:
     QDateEdit* eqslIntervalStart;
     QLabel* eqslEndLabel;
     QDateEdit* eqslIntervalEnd;
+    QCheckBox* eqslPreview;
     // "Clublog settings".
     ServiceBadge* clubLogBadge;
     QLabel* clubLogEmailLabel;

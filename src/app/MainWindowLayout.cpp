@@ -123,6 +123,9 @@ void MainWindow::createBottomPanel() {
 
     actionButton = place(new QPushButton(QStringLiteral("Action"), bottomPanel), "btnAction", 137,
                          35, 160, 28);
+    historyButton = place(new QPushButton(QStringLiteral("History"), bottomPanel), "btnHistory",
+                          343, 35, 90, 28);
+    historyButton->setToolTip(QStringLiteral("The runs and their changes; undo a run"));
 
     statusBar = place(new QStatusBar(bottomPanel), "StatusBar", 2, 66, 453, 19);
     statusBar->setSizeGripEnabled(false);
@@ -157,7 +160,9 @@ void MainWindow::createLotwUploadTab() {
         editableList(lotwUploadPage, "edLocation", QStringLiteral("edLocation"), {}, 232, 96, 212);
     keepWorkingFiles =
         checkBox(lotwUploadPage, "cbKeep", QStringLiteral("Save adi and tq8 files"), 232, 130, 212);
-    lotwUploadResult = resultLabel(lotwUploadPage, "lbLoTW", 232, 158, 212, 46);
+    lotwUploadPreview = checkBox(lotwUploadPage, "cbPreviewUpload",
+                                 QStringLiteral("Preview changes first"), 232, 150, 212);
+    lotwUploadResult = resultLabel(lotwUploadPage, "lbLoTW", 232, 172, 212, 34);
     checkUploadsButton = place(new QPushButton(QStringLiteral("Check uploads"), lotwUploadPage),
                                "btnCheckUploads", 6, 180, 214, 26);
     checkUploadsButton->setToolTip(QStringLiteral("Ask LoTW whether it holds every QSO uploaded"));
@@ -199,6 +204,8 @@ void MainWindow::createLotwDownloadTab() {
     for (QWidget* interval : std::initializer_list<QWidget*>{lotwStartLabel, lotwIntervalStart,
                                                              lotwEndLabel, lotwIntervalEnd})
         interval->setVisible(false);
+    lotwDownloadPreview = checkBox(lotwDownloadPage, "cbPreviewLoTW",
+                                   QStringLiteral("Preview changes first"), 226, 178, 200);
 }
 
 void MainWindow::createEqslTab() {
@@ -229,6 +236,8 @@ void MainWindow::createEqslTab() {
     for (QWidget* interval : std::initializer_list<QWidget*>{eqslStartLabel, eqslIntervalStart,
                                                              eqslEndLabel, eqslIntervalEnd})
         interval->setVisible(false);
+    eqslPreview = checkBox(eqslDownloadPage, "cbPreviewEQSL",
+                           QStringLiteral("Preview changes first"), 50, 202, 150);
 }
 
 void MainWindow::createClubLogTab() {

@@ -59,6 +59,9 @@ void MainWindow::restoreWindowState() {
     copyGrid->setChecked(saved.copyGrid);
     copyState->setChecked(saved.copyState);
     countyField->setEditText(saved.countyField);
+    lotwUploadPreview->setChecked(saved.previewUpload);
+    lotwDownloadPreview->setChecked(saved.previewLotwDownload);
+    eqslPreview->setChecked(saved.previewEqslDownload);
 
     restoreClubLogPassword(entries);
 }
@@ -119,6 +122,9 @@ void MainWindow::saveWindowState() {
         entries.append({QStringLiteral("cbUpdateloc.Checked"), checkedText(copyGrid)});
         entries.append({QStringLiteral("cbUpdatestate.Checked"), checkedText(copyState)});
         entries.append({QStringLiteral("cmbCNTY.Text"), countyField->currentText()});
+        entries.append({QStringLiteral("cbPreviewUpload.Checked"), checkedText(lotwUploadPreview)});
+        entries.append({QStringLiteral("cbPreviewLoTW.Checked"), checkedText(lotwDownloadPreview)});
+        entries.append({QStringLiteral("cbPreviewEQSL.Checked"), checkedText(eqslPreview)});
         QList<IniSection> sections{{mainWindowStateSection, entries}};
         if (clubLogInfo_) {
             IniEntries position;

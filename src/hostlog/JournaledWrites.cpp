@@ -92,7 +92,7 @@ void JournaledWrites::rollBackBatch() {
     refused_.clear();
 }
 
-void JournaledWrites::writeRow(const RowChange& change, const std::function<void()>& post) {
+QList<JournalChange> JournalChangesOf(const RowChange& change) {
     QList<JournalChange> changes;
     for (const FieldChange& field : change.fields) {
         JournalChange entry;
@@ -108,6 +108,11 @@ void JournaledWrites::writeRow(const RowChange& change, const std::function<void
         entry.newValue = field.newValue;
         changes << entry;
     }
+    return changes;
+}
+
+void JournaledWrites::writeRow(const RowChange& change, const std::function<void()>& post) {
+    const QList<JournalChange> changes = JournalChangesOf(change);
     if (isPreview()) {
         QHash<QString, QVariant>& row = collectedByRow_[rowKey(change.table, change.key)];
         for (const FieldChange& field : change.fields)
@@ -179,8 +184,8 @@ void JournaledWrites::flush() {
     for (qsizetype i = 0; i < batch.size(); ++i)
         (refused.at(i) || !committed ? unsettled_.notApplied : unsettled_.applied)
             << batch.at(i).id;
+    journal_->settle(std::exchange(unsettled_, {}));
     if (!committed) {
-        journal_->settle(std::exchange(unsettled_, {}));
         throw Error(QStringLiteral("The log database did not take the last %1 changes: %2. They "
                                    "are not in the log, and the journal says so. Check that no "
                                    "other program holds the log and try again.")

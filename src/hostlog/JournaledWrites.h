@@ -40,17 +40,19 @@ struct RowChange {
 // Fills in the QSO's call, date, band and mode from the fields of its row, as the log holds them.
 void DescribeQso(const std::function<QVariant(const QString& field)>& valueOf, RowChange& change);
 void DescribeQso(const QSqlRecord& row, RowChange& change);
+// The journal's changes of a write: one for each field.
+QList<JournalChange> JournalChangesOf(const RowChange& change);
 
 // The changes of one run on their way to the host logger's data, each written in the journal
 // ahead of the log.
 //
 // Writing: a row write is made at once inside a log transaction that stays open for a short
 // while, and its changes are held in a batch. flush() commits the batch to the journal as
-// pending, then commits the log's transaction, then records the batch's fate: applied, or not
-// applied when the log refused a write or its commit. So the journal always holds at least what
-// the log holds, and a crash loses nothing the journal does not know. A batch is flushed at the
-// first write after it is batchMs old; the owner flushes it at the latest then too, and before
-// every wait (see core/WaitPoint.h).
+// pending, then commits the log's transaction, then commits the batch's fate to the journal:
+// applied, or not applied when the log refused a write or its commit. So the journal always holds
+// at least what the log holds, and a crash loses nothing the journal does not know. A batch is
+// flushed at the first write after it is batchMs old; the owner flushes it at the latest then too,
+// and before every wait (see core/WaitPoint.h).
 //
 // Preview: nothing is written. The changes are collected instead, and a row read from the log
 // afterwards shows them, so that a row matched twice is changed once, as in a real run.
@@ -109,7 +111,7 @@ private:
     bool logTransactionOpen_ = false;
     QElapsedTimer batchAge_;
     std::optional<Error> laterFailure_;
-    // Fates known and not yet recorded; recorded with the next journal commit.
+    // Fates known and not yet in the journal.
     SettledChanges unsettled_;
     // A preview's changes, and by table and key the fields they set.
     QList<JournalChange> collected_;

@@ -244,9 +244,7 @@ void LogDatabase::markAsSent(const QString& table, const QVariantList& keys) {
         std::rethrow_exception(failed);
 }
 
-// Each QSO marked is a change of the run: read first, so that the journal holds what it was.
-// A QSO deleted in the host logger since the export is left out, as the plain marking does.
-void LogDatabase::markAsSentJournaled(const QString& table, const QVariantList& keys) {
+QList<RowChange> LogDatabase::markAsSentChanges(const QString& table, const QVariantList& keys) {
     const QString sentField = QStringLiteral("LOTWSent");
     const LogRowValues now = LogRowValues::read(
         *this, table,
@@ -254,15 +252,26 @@ void LogDatabase::markAsSentJournaled(const QString& table, const QVariantList& 
          QStringLiteral("DigiBand"), QStringLiteral("QSOMode"), sentField},
         keys);
     const QVariant sent = SqlValues{nativeTypes_}.boolean(true);
-    const QString keyField = primaryKeyOf(table);
+    QList<RowChange> changes;
     for (const QVariant& key : keys) {
         if (!now.hasRow(key))
             continue;
         RowChange change{ChangeKind::MarkedSent, table, key, {}, {}, {}, {}, {}};
         DescribeQso([&](const QString& field) { return now.value(key, field); }, change);
         change.fields << FieldChange{sentField, now.value(key, sentField), sent};
+        changes << change;
+    }
+    return changes;
+}
+
+// Each QSO marked is a change of the run, read first so that the journal holds what it was.
+void LogDatabase::markAsSentJournaled(const QString& table, const QVariantList& keys) {
+    const QString keyField = primaryKeyOf(table);
+    for (const RowChange& change : markAsSentChanges(table, keys)) {
         writes_->writeRow(change, [&] {
-            UpdateRow(openConnection(), table, keyField, key, {{sentField, sent}});
+            const FieldChange& field = change.fields.first();
+            UpdateRow(openConnection(), table, keyField, change.key,
+                      {{field.field, field.newValue}});
         });
     }
 }

@@ -16,6 +16,7 @@
 namespace qslsync {
 
 class JournaledWrites;
+struct RowChange;
 
 // The host logger's database: one connection, opened once at start-up. Every operation works on
 // a result of its own, so a result a workflow is walking is never replaced by another operation.
@@ -46,6 +47,9 @@ public:
     std::unique_ptr<QsoResult> unsentQsos(const QString& table);
     // Marks exactly the QSOs with these primary keys as sent.
     void markAsSent(const QString& table, const QVariantList& keys);
+    // What marking these QSOs as sent changes, read now; a QSO deleted meanwhile is left out,
+    // as the marking leaves it out.
+    QList<RowChange> markAsSentChanges(const QString& table, const QVariantList& keys);
     // The QSOs of that call, band (MHz text, compared by value with DigiBand), date and mode.
     std::unique_ptr<QsoResult> findQsos(const QString& table, const QString& callsign,
                                         const QString& bandFreq, const QDate& date,

@@ -3,8 +3,8 @@
 #include "ConfirmationDownload.h"
 #include "CountyColumn.h"
 #include "HttpClient.h"
-#include "JournaledRun.h"
 #include "LotwReportMarks.h"
+#include "PreviewableRun.h"
 #include "ServiceAddresses.h"
 #include "SinceDate.h"
 #include "UploadCheck.h"
@@ -142,14 +142,15 @@ void RunLotwDownload(WorkflowContext& context) {
     if (const CopyOptions copy = ui.copyOptions(); copy.county)
         countyColumn.checked(copy.countyField);
 
-    JournaledRun run(context, QStringLiteral("LoTW Download"));
     const std::optional<QStringList> lines = fetchReport(
         context, address, config.installPath + QStringLiteral("Download/lotwreport.adi"));
     if (!lines) {
-        run.finish(ShowConfirmed(ui, ResultLabel::LotwDownload, 0));
+        ShowConfirmed(ui, ResultLabel::LotwDownload, 0);
         RefreshHostLog();
         return;
     }
+    // Begun once the report is saved, before the first change to the log.
+    PreviewableRun run(context, QStringLiteral("LoTW Download"), inputs.preview);
     MatchOutcome outcome;
     MatchConfirmations(
         context, ReportForm::Lotw, *lines,
@@ -158,10 +159,15 @@ void RunLotwDownload(WorkflowContext& context) {
         },
         outcome);
     const bool complete = isCompleteReport(ui, *lines);
-    ShowListInTextEditor(UnmatchedLines(outcome.unmatched), QStringLiteral("LoTWErrorList.txt"));
+    const QStringList unmatched = UnmatchedLines(outcome.unmatched);
+    if (!run.confirm(unmatched)) {
+        ui.setResult(ResultLabel::LotwDownload, PreviewClosedText());
+        return;
+    }
+    ShowListInTextEditor(unmatched, QStringLiteral("LoTWErrorList.txt"));
     const QString result = ShowConfirmed(ui, ResultLabel::LotwDownload, outcome.confirmed);
     if (complete)
-        MoveSinceDate(run, ui, SinceDate::Lotw, inputs, QStringLiteral("LotWDate_Date"));
+        MoveSinceDate(run.run(), ui, SinceDate::Lotw, inputs, QStringLiteral("LotWDate_Date"));
     run.finish(result);
     RefreshHostLog();
     // One more request: whether LoTW has the QSOs uploaded. Its failure leaves the result above.

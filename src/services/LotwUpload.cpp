@@ -2,9 +2,9 @@
 
 #include "ClubLogUpload.h"
 #include "HttpClient.h"
-#include "JournaledRun.h"
 #include "LotwReply.h"
 #include "Multipart.h"
+#include "PreviewableRun.h"
 #include "ServiceAddresses.h"
 #include "TrustedQsl.h"
 #include "TrustedQslSignedFile.h"
@@ -14,12 +14,14 @@
 #include "core/Clock.h"
 #include "core/Error.h"
 #include "core/TextFiles.h"
+#include "hostlog/JournaledWrites.h"
 #include "hostlog/LogDatabase.h"
 #include "hostlog/RefreshHostLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace qslsync {
 
@@ -212,10 +214,19 @@ QString uploadSignedFile(WorkflowContext& context, qint64 runId, const QString& 
     return judgeReply(context, answer.status, DecodeText(answer.body), part, runId, sentUtc);
 }
 
+// What the upload would change: every exported QSO marked as sent.
+QList<JournalChange> exportedChanges(WorkflowContext& context, const AdifExport& exported) {
+    QList<JournalChange> changes;
+    for (const RowChange& change :
+         context.database.markAsSentChanges(context.config.log.qsoTable, exported.exportedKeys))
+        changes << JournalChangesOf(change);
+    return changes;
+}
+
 // A working file that cannot be deleted is left in place and named, so the user can remove it.
 void removeWorkingFiles(WorkflowUi& ui, const QString& signedPath, const QString& adifPath) {
     for (const QString& path : {signedPath, adifPath}) {
-        if (QFileInfo::exists(path) && !QFile::remove(path))
+        if (!path.isEmpty() && QFileInfo::exists(path) && !QFile::remove(path))
             ui.showMessage(MessageIcon::Warning,
                            QStringLiteral("Cannot delete the working file \"%1\"; delete it by "
                                           "hand.")
@@ -239,19 +250,32 @@ void RunLotwUpload(WorkflowContext& context) {
         return;
     }
 
-    JournaledRun run(context, QStringLiteral("LoTW Upload"));
     const AdifExport exported = ExportUnsentQsos(*unsent, rowCount, context.config,
                                                  [&ui](int percent) { ui.setProgress(percent); });
     // Closed before the slow steps, so the host logger can write to its log meanwhile.
     unsent.reset();
+    // The preview lists the QSOs exported; "Apply" goes on with signing and upload. Without one
+    // the run begins once the file is signed, before the upload that leads to the first change.
+    std::optional<PreviewableRun> run;
+    if (ui.lotwUploadInputs().preview) {
+        run.emplace(context, QStringLiteral("LoTW Upload"), true);
+        if (!run->confirm({}, exportedChanges(context, exported))) {
+            if (!ui.lotwUploadInputs().keepFiles)
+                removeWorkingFiles(ui, {}, exported.path);
+            ui.setResult(ResultLabel::LotwUpload, PreviewClosedText());
+            return;
+        }
+    }
     const QString signedPath = SignedFilePath(exported.path);
     const Signing signing = signWithTrustedQsl(ui.lotwUploadInputs(), exported.path, signedPath);
     const SignedPart part = signedPart(exported, signedPath, signing);
     if (!part.leftOut.isEmpty())
         reportLeftOut(ui, part, signing.words);
+    if (!run)
+        run.emplace(context, QStringLiteral("LoTW Upload"), false);
     const QString result =
-        uploadSignedFile(context, run.id(), signedPath, signing.signedBytes, part);
-    run.finish(result);
+        uploadSignedFile(context, run->run().id(), signedPath, signing.signedBytes, part);
+    run->finish(result);
 
     if (ui.lotwUploadInputs().clubLogWithLotw)
         RunClubLogStepOfLotw(context, exported.path);

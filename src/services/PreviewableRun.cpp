@@ -48,6 +48,10 @@ RowCheck checkRows(const QList<JournalChange>& changes, LogDatabase& log) {
 
 } // namespace
 
+QString PreviewClosedText() {
+    return QStringLiteral("Preview closed: nothing was written.");
+}
+
 PreviewableRun::PreviewableRun(WorkflowContext& context, const QString& workflow, bool preview)
     : context_(context), workflow_(workflow) {
     if (!preview) {
@@ -100,6 +104,11 @@ JournaledRun& PreviewableRun::run() {
         throw Error(QStringLiteral("The run has not begun: nothing is written before the preview "
                                    "is applied."));
     return *run_;
+}
+
+void PreviewableRun::finish(const QString& detail) {
+    if (run_)
+        run_->finish(detail);
 }
 
 } // namespace qslsync

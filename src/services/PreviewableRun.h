@@ -12,14 +12,18 @@ namespace qslsync {
 
 struct WorkflowContext;
 
+// The result line of a run whose preview was closed with "Cancel".
+QString PreviewClosedText();
+
 // A workflow's run as its tab asks for it: journaled from the start, or, with "Preview changes
 // first", previewed. A preview fetches and matches as usual but writes nothing: the changes the
 // run would make are collected (the rows read meanwhile show them), then shown in the window
 // "Preview"; only "Apply" begins the journaled run and writes them.
 class PreviewableRun {
 public:
-    // Either way a journal that cannot be written stops the workflow here, before anything is
-    // fetched or changed.
+    // Either way a journal that cannot be written stops the workflow here. Made as late as
+    // possible (once the report is saved, the export signed), so that a full disk or a missing
+    // folder is told for the file the run writes first, and always before the first change.
     PreviewableRun(WorkflowContext& context, const QString& workflow, bool preview);
     ~PreviewableRun();
     PreviewableRun(const PreviewableRun&) = delete;
@@ -36,6 +40,8 @@ public:
 
     // The journaled run: there from the start without a preview, after "Apply" with one.
     JournaledRun& run();
+    // Ends the journaled run as completed, where one has begun.
+    void finish(const QString& detail);
 
 private:
     void applyCollected(const QList<JournalChange>& collected);

@@ -38,6 +38,9 @@ SavedControls SavedControls::fromEntries(const IniEntries& entries) {
     checked("cbUpdateIOTA.Checked", saved.copyIota);
     checked("cbUpdateloc.Checked", saved.copyGrid);
     checked("cbUpdatestate.Checked", saved.copyState);
+    checked("cbPreviewUpload.Checked", saved.previewUpload);
+    checked("cbPreviewLoTW.Checked", saved.previewLotwDownload);
+    checked("cbPreviewEQSL.Checked", saved.previewEqslDownload);
     text("cmbCNTY.Text", saved.countyField);
     return saved;
 }

@@ -36,6 +36,10 @@ struct SavedControls {
     bool copyGrid = false;
     bool copyState = false;
     QString countyField = QStringLiteral("cmbCNTY");
+    // "Preview changes first" of the three tabs; only the window previews.
+    bool previewUpload = false;
+    bool previewLotwDownload = false;
+    bool previewEqslDownload = false;
 
     // From the entries of the window's section (ReadIniSection with mainWindowStateSection).
     static SavedControls fromEntries(const IniEntries& entries);

@@ -333,6 +333,8 @@ void TestMainWindow::stateRoundTrip() {
         Control<QCheckBox>(*window, "cbUpdateloc")->setChecked(true);
         Control<QCheckBox>(*window, "cbUpdatestate")->setChecked(true);
         Control<QComboBox>(*window, "cmbCNTY")->setEditText(QStringLiteral("State3"));
+        Control<QCheckBox>(*window, "cbPreviewLoTW")->setChecked(true);
+        Control<QCheckBox>(*window, "cbPreviewEQSL")->setChecked(true);
         window->close();
     }
 
@@ -342,7 +344,7 @@ void TestMainWindow::stateRoundTrip() {
     QVERIFY(!text.contains(QStringLiteral("pw;with")));
     QVERIFY(!text.contains(QStringLiteral("password"), Qt::CaseInsensitive));
     const QStringList lines = sectionLines(text, QStringLiteral("TfrmMain"));
-    QCOMPARE(lines.size(), 14);
+    QCOMPARE(lines.size(), 17);
     QVERIFY(lines[0].startsWith(QStringLiteral("Left=")));
     QVERIFY(lines[1].startsWith(QStringLiteral("Top=")));
     QVERIFY(lines[2].startsWith(QStringLiteral("PixelsPerInch=")));
@@ -359,6 +361,9 @@ void TestMainWindow::stateRoundTrip() {
         QStringLiteral("cbUpdateloc.Checked=True"),
         QStringLiteral("cbUpdatestate.Checked=True"),
         QStringLiteral("cmbCNTY.Text=State3"),
+        QStringLiteral("cbPreviewUpload.Checked=False"),
+        QStringLiteral("cbPreviewLoTW.Checked=True"),
+        QStringLiteral("cbPreviewEQSL.Checked=True"),
     };
     QCOMPARE(entries, expected);
     QCOMPARE(store_.secrets.value(QStringLiteral("Club Log password")),
@@ -379,6 +384,9 @@ void TestMainWindow::stateRoundTrip() {
     QVERIFY(Control<QCheckBox>(*window, "cbUpdateloc")->isChecked());
     QVERIFY(Control<QCheckBox>(*window, "cbUpdatestate")->isChecked());
     QCOMPARE(Control<QComboBox>(*window, "cmbCNTY")->currentText(), QStringLiteral("State3"));
+    QVERIFY(!Control<QCheckBox>(*window, "cbPreviewUpload")->isChecked());
+    QVERIFY(Control<QCheckBox>(*window, "cbPreviewLoTW")->isChecked());
+    QVERIFY(Control<QCheckBox>(*window, "cbPreviewEQSL")->isChecked());
 }
 
 void TestMainWindow::storedPosition_data() {

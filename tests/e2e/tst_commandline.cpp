@@ -186,7 +186,8 @@ private Q_SLOTS:
     }
 
     // A journal that cannot be written fails every workflow with the journal's own message,
-    // before anything changes; the journal stays as it was.
+    // before anything in the log, the registry or lotw.ini changes (the report is fetched and
+    // saved first); the journal stays as it was.
     void journalThatCannotBeWritten() {
         const auto profile = newProfile();
         const QByteArray damaged("not a journal at all");
@@ -205,7 +206,10 @@ private Q_SLOTS:
                      qPrintable(result.transcript()));
             QCOMPARE(errors[1], QStringLiteral("Failed."));
         }
-        QVERIFY(snapshotOf(*profile, simulator) == before);
+        const Snapshot after = snapshotOf(*profile, simulator);
+        QCOMPARE(after.rows, before.rows);
+        QCOMPARE(after.registry, before.registry);
+        QCOMPARE(after.settings, before.settings);
         QCOMPARE(FileBytes(programJournal(*profile)), damaged);
     }
 

@@ -327,6 +327,29 @@ private Q_SLOTS:
         QVERIFY(QDir(run->config.installPath + "LoTW Logs").entryList({"*.tq8"}).isEmpty());
         expectDatesKept(*run);
     }
+
+    // The journal cannot be written: the run stops with the journal's message once the report is
+    // saved or the export signed, before anything in the log changes, and nothing is uploaded.
+    void journalCannotBeWritten_data() {
+        QTest::addColumn<TestedWorkflow>("workflow");
+        QTest::newRow("LoTW upload") << TestedWorkflow::LotwUpload;
+        QTest::newRow("LoTW download") << TestedWorkflow::LotwDownload;
+        QTest::newRow("eQSL download") << TestedWorkflow::EqslDownload;
+    }
+    void journalCannotBeWritten() {
+        QFETCH(TestedWorkflow, workflow);
+        auto run = newRun();
+        const QString journal = run->profile.journal().file();
+        Obstruct(journal);
+        const QString before = run->log.dump(run->allTables());
+
+        const QString message = run->errorOf(workflow);
+        QVERIFY2(message.contains(journal), qPrintable(message));
+        QVERIFY2(message.contains(QLatin1String("journal")), qPrintable(message));
+        QCOMPARE(run->log.dump(run->allTables()), before);
+        QCOMPARE(RequestsTo(simulator.requests(), "/lotwuser/upload").size(), 0);
+        expectDatesKept(*run);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStorageFaults)

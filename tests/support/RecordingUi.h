@@ -35,6 +35,9 @@ public:
     QList<UploadCheckReport> uploadChecks;
     // Called while a message box would wait for the user.
     std::function<void(const Message&)> onMessage;
+    // Every preview shown; answered by onPreview ("Apply" when it returns true), else cancelled.
+    QList<ChangePreview> previews;
+    std::function<bool(const ChangePreview&)> onPreview;
 
     QString result(ResultLabel label) const { return results[static_cast<int>(label)]; }
     QStringList messageTexts() const;
@@ -55,6 +58,10 @@ public:
     CopyOptions copyOptions() override { return copy; }
     ClubLogAccount clubLogAccount() override { return account; }
     void showUploadCheck(const UploadCheckReport& report) override { uploadChecks.append(report); }
+    bool confirmPreview(const ChangePreview& preview) override {
+        previews.append(preview);
+        return onPreview && onPreview(preview);
+    }
     void openClubLogInfo() override { ++clubLogOpened; }
     void addClubLogInfoLine(const QString& line) override { clubLogInfo.append(line); }
     void closeClubLogInfo() override { ++clubLogClosed; }
