@@ -97,6 +97,7 @@ MainWindow::MainWindow(HostConfig& config, QWidget* parent)
     // Set once every control exists, so that it reaches the tab pages too, which Qt reparents.
     setFont(WindowFont(8));
     connectHandlers();
+    updateUnmatchedButtons();
     hostLogPoll->start();
     RunGuarded(this, [this] { loadHostConfiguration(); });
 }
@@ -228,6 +229,7 @@ void MainWindow::runWorkflow(const std::function<void(WorkflowContext&)>& body) 
         });
     }
     followHostLogSelection();
+    showUnmatchedAfterRun();
     if (closeAfterRun_)
         close();
 }
@@ -330,11 +332,16 @@ LotwUploadInputs MainWindow::lotwUploadInputs() {
 }
 
 DownloadInputs MainWindow::downloadInputs(SinceDate which) {
+    DownloadInputs inputs;
     if (which == SinceDate::Lotw)
-        return {lotwSince->date(), lotwInterval->isChecked(), lotwIntervalStart->date(),
-                lotwIntervalEnd->date()};
-    return {eqslSince->date(), eqslInterval->isChecked(), eqslIntervalStart->date(),
-            eqslIntervalEnd->date()};
+        inputs = {lotwSince->date(), lotwInterval->isChecked(), lotwIntervalStart->date(),
+                  lotwIntervalEnd->date()};
+    else
+        inputs = {eqslSince->date(), eqslInterval->isChecked(), eqslIntervalStart->date(),
+                  eqslIntervalEnd->date()};
+    inputs.matchWithinModeGroup =
+        (which == SinceDate::Lotw ? lotwModeGroup : eqslModeGroup)->isChecked();
+    return inputs;
 }
 
 void MainWindow::setSinceDate(SinceDate which, const QDate& date) {

@@ -22,12 +22,14 @@
 //   Bevel1              lotwIntervalBevel      cbLoadfromDate      lotwInterval
 //   Label5              lotwStartLabel         DateTimePicker1     lotwIntervalStart
 //   Label6              lotwEndLabel           DateTimePicker2     lotwIntervalEnd
+//   btnUnmatchedLoTW    lotwUnmatchedButton    cbModeGroupLoTW     lotwModeGroup
 // On the tab "eQSL Download":
 //   Image4              eqslBadge              lbeQSL              eqslResult
 //   DateTimePickereQSL  eqslSince              btnIgnoreList       ignoreListButton
 //   Bevel2              eqslIntervalBevel      cbInterval          eqslInterval
 //   Label7              eqslStartLabel         DateTimePicker3     eqslIntervalStart
 //   Label8              eqslEndLabel           DateTimePicker4     eqslIntervalEnd
+//   btnUnmatchedeQSL    eqslUnmatchedButton    cbModeGroupeQSL     eqslModeGroup
 // On the tab "Clublog settings":
 //   Image2              clubLogBadge           lbEmail             clubLogEmailLabel
 //   clublogemail        clubLogEmail           Label3              clubLogCallsignLabel
@@ -63,6 +65,8 @@ namespace qslsync {
 class ClubLogInfoWindow;
 class Error;
 class ServiceBadge;
+class UnmatchedWindow;
+struct TickedCandidate;
 struct WorkflowContext;
 
 // The main window: four tabs, one action button that runs the workflow of the tab in view, the
@@ -108,6 +112,7 @@ public:
     void openClubLogInfo() override;
     void addClubLogInfoLine(const QString& line) override;
     void closeClubLogInfo() override;
+    void showUnmatched(ReportForm form) override;
 
 public Q_SLOTS:
     // Adopts the log the host logger's log selector shows, once no run is under way.
@@ -154,6 +159,16 @@ private:
     void openLoginPage(const std::function<QUrl()>& page);
     ClubLogInfoWindow& clubLogInfo();
 
+    // The window "Unmatched confirmations" (MainWindowUnmatched.cpp).
+    void createUnmatchedControls();
+    void openUnmatched(ReportForm form);
+    void confirmUnmatched(const QList<TickedCandidate>& ticked);
+    // After a run: the "Unmatched…" buttons follow the kept lists, and the window opens for the
+    // lists a download has just kept.
+    void showUnmatchedAfterRun();
+    void updateUnmatchedButtons();
+    UnmatchedWindow& unmatchedWindow();
+
     // Bottom panel.
     QFrame* bottomPanel;
     QProgressBar* progressBar;
@@ -189,6 +204,8 @@ private:
     QDateEdit* lotwIntervalStart;
     QLabel* lotwEndLabel;
     QDateEdit* lotwIntervalEnd;
+    QPushButton* lotwUnmatchedButton;
+    QCheckBox* lotwModeGroup;
     // "eQSL Download".
     ServiceBadge* eqslBadge;
     QLabel* eqslResult;
@@ -200,6 +217,8 @@ private:
     QDateEdit* eqslIntervalStart;
     QLabel* eqslEndLabel;
     QDateEdit* eqslIntervalEnd;
+    QPushButton* eqslUnmatchedButton;
+    QCheckBox* eqslModeGroup;
     // "Clublog settings".
     ServiceBadge* clubLogBadge;
     QLabel* clubLogEmailLabel;
@@ -220,6 +239,9 @@ private:
     Journal* previousJournal_ = nullptr;
     QPointer<ClubLogInfoWindow> clubLogInfo_;
     ClubLogInfoWindow* ownClubLogInfo_ = nullptr;
+    QPointer<UnmatchedWindow> unmatchedWindow_;
+    // The services whose download kept unmatched confirmations during the run under way.
+    QList<ReportForm> unmatchedToShow_;
     // The info window's stored position, read with the main window's state.
     IniEntries clubLogInfoState_;
     bool workflowRunning_ = false;

@@ -97,6 +97,7 @@ void MainWindow::createControls() {
     createLotwUploadTab();
     createLotwDownloadTab();
     createEqslTab();
+    createUnmatchedControls();
     createClubLogTab();
     createBottomPanel();
 

@@ -66,7 +66,8 @@ void MainWindow::restoreWindowState() {
     const std::pair<const char*, QCheckBox*> boxes[] = {
         {"cbClublog.Checked", clubLogWithLotw}, {"cbKeep.Checked", keepWorkingFiles},
         {"cbCNTY.Checked", copyCounty},         {"cbUpdateIOTA.Checked", copyIota},
-        {"cbUpdateloc.Checked", copyGrid},      {"cbUpdatestate.Checked", copyState}};
+        {"cbUpdateloc.Checked", copyGrid},      {"cbUpdatestate.Checked", copyState},
+        {"cbModeGroupLoTW.Checked", lotwModeGroup}, {"cbModeGroupeQSL.Checked", eqslModeGroup}};
     for (const auto& [entry, box] : boxes)
         if (const auto text = value(QLatin1String(entry)))
             applyChecked(box, *text);
@@ -137,6 +138,8 @@ void MainWindow::saveWindowState() {
         entries.append({QStringLiteral("cbUpdateloc.Checked"), checkedText(copyGrid)});
         entries.append({QStringLiteral("cbUpdatestate.Checked"), checkedText(copyState)});
         entries.append({QStringLiteral("cmbCNTY.Text"), countyField->currentText()});
+        entries.append({QStringLiteral("cbModeGroupLoTW.Checked"), checkedText(lotwModeGroup)});
+        entries.append({QStringLiteral("cbModeGroupeQSL.Checked"), checkedText(eqslModeGroup)});
         QList<IniSection> sections{{stateSection, entries}};
         if (clubLogInfo_) {
             IniEntries position;

@@ -5,6 +5,8 @@
 #include "JournaledRun.h"
 #include "ServiceAddresses.h"
 #include "SinceDate.h"
+#include "ModeGroupMatch.h"
+#include "UnmatchedReview.h"
 #include "WorkflowContext.h"
 #include "core/AppPaths.h"
 #include "core/Error.h"
@@ -88,8 +90,8 @@ void markConfirmed(const ReportQso&, QsoResult& row) {
 // Fetches the inbox through eQSL's answer page, keeps a copy of it in the Download folder, marks
 // its confirmations and lists those that match nothing. True when the inbox arrived and was
 // read to its end, or eQSL said there is nothing new: only then may the since date move.
-bool downloadInbox(WorkflowContext& context, const QUrl& address, const IgnoreList& ignored,
-                   MatchOutcome& outcome) {
+bool downloadInbox(WorkflowContext& context, const DownloadInputs& inputs, const QUrl& address,
+                   const IgnoreList& ignored, MatchOutcome& outcome) {
     WorkflowUi& ui = context.ui;
     const HttpClient client(context.services);
     const std::optional<QByteArray> pageBody = BodyOrWarning(
@@ -114,16 +116,22 @@ bool downloadInbox(WorkflowContext& context, const QUrl& address, const IgnoreLi
     WriteTextLines(context.config.installPath + QStringLiteral("Download/updateeQSLcc.adi"), lines);
 
     MatchConfirmations(context, ReportForm::Eqsl, lines, markConfirmed, outcome);
+    MatchWithinModeGroup(context, ReportForm::Eqsl, inputs, markConfirmed, outcome);
     QList<ReportQso> listed;
     for (const ReportQso& confirmation : std::as_const(outcome.unmatched)) {
         if (!confirmation.call.isEmpty() && !ignored.contains(confirmation.call))
             listed.append(confirmation);
     }
     ShowListInTextEditor(UnmatchedLines(listed), QStringLiteral("eQSLErrorList.txt"));
+    OfferUnmatched(context, ReportForm::Eqsl, listed);
     return true;
 }
 
 } // namespace
+
+ConfirmationAction EqslConfirmationAction() {
+    return markConfirmed;
+}
 
 void RunEqslDownload(WorkflowContext& context) {
     WorkflowUi& ui = context.ui;
@@ -146,12 +154,12 @@ void RunEqslDownload(WorkflowContext& context) {
     MatchOutcome outcome;
     bool arrived = false;
     try {
-        arrived = downloadInbox(context, address, ignored, outcome);
+        arrived = downloadInbox(context, inputs, address, ignored, outcome);
     } catch (...) {
         ShowConfirmed(ui, ResultLabel::Eqsl, outcome.confirmed);
         throw;
     }
-    const QString result = ShowConfirmed(ui, ResultLabel::Eqsl, outcome.confirmed);
+    const QString result = ShowConfirmed(ui, ResultLabel::Eqsl, outcome);
     if (arrived)
         MoveSinceDate(run, ui, SinceDate::Eqsl, inputs, QStringLiteral("eQSLDate_Date"));
     run.finish(result);

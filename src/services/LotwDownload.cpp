@@ -6,6 +6,8 @@
 #include "JournaledRun.h"
 #include "ServiceAddresses.h"
 #include "SinceDate.h"
+#include "ModeGroupMatch.h"
+#include "UnmatchedReview.h"
 #include "WorkflowContext.h"
 #include "core/Clock.h"
 #include "core/Delay.h"
@@ -18,6 +20,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <memory>
 
 namespace qslsync {
 
@@ -128,6 +131,16 @@ bool isCompleteReport(WorkflowUi& ui, const QStringList& lines) {
 
 } // namespace
 
+ConfirmationAction LotwConfirmationAction(WorkflowContext& context) {
+    auto countyColumn = std::make_shared<const CountyColumn>(
+        context.database, context.database.tablesOfLogSet(context.config.log.logSet));
+    if (const CopyOptions copy = context.ui.copyOptions(); copy.county)
+        countyColumn->checked(copy.countyField);
+    return [&ui = context.ui, countyColumn](const ReportQso& confirmation, QsoResult& row) {
+        markConfirmed(ui, *countyColumn, confirmation, row);
+    };
+}
+
 void RunLotwDownload(WorkflowContext& context) {
     WorkflowUi& ui = context.ui;
     const HostConfig& config = context.config;
@@ -143,10 +156,7 @@ void RunLotwDownload(WorkflowContext& context) {
     const QUrl address =
         LotwReportAddress(context.services, config.log.lotwUser, config.log.lotwPassword, inputs);
     // A county field that is no column ends the run before any QSO is changed.
-    const CountyColumn countyColumn(context.database,
-                                    context.database.tablesOfLogSet(config.log.logSet));
-    if (const CopyOptions copy = ui.copyOptions(); copy.county)
-        countyColumn.checked(copy.countyField);
+    const ConfirmationAction markFound = LotwConfirmationAction(context);
 
     JournaledRun run(context, QStringLiteral("LoTW Download"));
     const std::optional<QStringList> lines = fetchReport(
@@ -157,15 +167,12 @@ void RunLotwDownload(WorkflowContext& context) {
         return;
     }
     MatchOutcome outcome;
-    MatchConfirmations(
-        context, ReportForm::Lotw, *lines,
-        [&](const ReportQso& confirmation, QsoResult& row) {
-            markConfirmed(ui, countyColumn, confirmation, row);
-        },
-        outcome);
+    MatchConfirmations(context, ReportForm::Lotw, *lines, markFound, outcome);
     const bool complete = isCompleteReport(ui, *lines);
+    MatchWithinModeGroup(context, ReportForm::Lotw, inputs, markFound, outcome);
     ShowListInTextEditor(UnmatchedLines(outcome.unmatched), QStringLiteral("LoTWErrorList.txt"));
-    const QString result = ShowConfirmed(ui, ResultLabel::LotwDownload, outcome.confirmed);
+    OfferUnmatched(context, ReportForm::Lotw, outcome.unmatched);
+    const QString result = ShowConfirmed(ui, ResultLabel::LotwDownload, outcome);
     if (complete)
         MoveSinceDate(run, ui, SinceDate::Lotw, inputs, QStringLiteral("LotWDate_Date"));
     run.finish(result);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adif/ReportQso.h"
 #include "hostlog/Journal.h"
 
 #include <QDate>
@@ -27,6 +28,8 @@ struct DownloadInputs {
     QDate intervalStart;
     QDate intervalEnd;
     bool preview = false; // "Preview changes first"
+    // "Match within the mode group when the exact mode finds nothing"
+    bool matchWithinModeGroup = false;
 };
 
 // What a run would change, shown before anything is written: every change (QSO, log, field,
@@ -76,6 +79,11 @@ public:
         Q_UNUSED(preview);
         return false;
     }
+
+    // The window "Unmatched confirmations" for the list of the service's unmatched
+    // confirmations that the download has just kept (UnmatchedList.h); it opens once the run has
+    // ended. Without a window nothing opens: the list file holds them.
+    virtual void showUnmatched(ReportForm form) { Q_UNUSED(form); }
 
     // The Club Log info window.
     virtual void openClubLogInfo() = 0;
