@@ -207,7 +207,7 @@ void MainWindow::createEqslTab() {
     eqslBadge =
         place(new ServiceBadge(QStringLiteral("eQSL"), QStringLiteral("Electronic QSL cards"),
                                QColor(0xc2, 0x5a, 0x12), eqslDownloadPage),
-              "Image4", 38, 6, 374, 105);
+              "Image4", 14, 6, 220, 105);
     eqslBadge->setCursor(Qt::PointingHandCursor);
     eqslBadge->setToolTip(QStringLiteral("Open the eQSL login page"));
     eqslResult = resultLabel(eqslDownloadPage, "lbeQSL", 20, 114, 410, 20);

@@ -47,8 +47,8 @@ void MainWindow::createUnmatchedControls() {
         unmatchedButton(lotwDownloadPage, "btnUnmatchedLoTW", QRect(358, 146, 90, 24));
     lotwModeGroup = modeGroupBox(lotwDownloadPage, "cbModeGroupLoTW", QRect(226, 174, 222, 30));
     eqslUnmatchedButton =
-        unmatchedButton(eqslDownloadPage, "btnUnmatchedeQSL", QRect(50, 203, 110, 22));
-    eqslModeGroup = modeGroupBox(eqslDownloadPage, "cbModeGroupeQSL", QRect(222, 142, 222, 30));
+        unmatchedButton(eqslDownloadPage, "btnUnmatchedeQSL", QRect(246, 56, 110, 25));
+    eqslModeGroup = modeGroupBox(eqslDownloadPage, "cbModeGroupeQSL", QRect(246, 14, 206, 30));
     connect(lotwUnmatchedButton, &QPushButton::clicked, this,
             [this] { openUnmatched(ReportForm::Lotw); });
     connect(eqslUnmatchedButton, &QPushButton::clicked, this,

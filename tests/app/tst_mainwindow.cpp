@@ -224,7 +224,8 @@ void TestMainWindow::firstRunShowsInitialState() {
           Control<QCheckBox>(*window, "cbCNTY"), Control<QCheckBox>(*window, "cbUpdateIOTA"),
           Control<QCheckBox>(*window, "cbUpdateloc"), Control<QCheckBox>(*window, "cbUpdatestate"),
           Control<QCheckBox>(*window, "cbLoadfromDate"), Control<QCheckBox>(*window, "cbInterval"),
-          Control<QCheckBox>(*window, "CheckBox1")})
+          Control<QCheckBox>(*window, "CheckBox1"), Control<QCheckBox>(*window, "cbModeGroupLoTW"),
+          Control<QCheckBox>(*window, "cbModeGroupeQSL")})
         QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
     for (QLineEdit* edit :
          {Control<QLineEdit>(*window, "clublogemail"), Control<QLineEdit>(*window, "callsign"),
@@ -333,6 +334,7 @@ void TestMainWindow::stateRoundTrip() {
         Control<QCheckBox>(*window, "cbUpdateloc")->setChecked(true);
         Control<QCheckBox>(*window, "cbUpdatestate")->setChecked(true);
         Control<QComboBox>(*window, "cmbCNTY")->setEditText(QStringLiteral("State3"));
+        Control<QCheckBox>(*window, "cbModeGroupLoTW")->setChecked(true);
         window->close();
     }
 
@@ -342,7 +344,7 @@ void TestMainWindow::stateRoundTrip() {
     QVERIFY(!text.contains(QStringLiteral("pw;with")));
     QVERIFY(!text.contains(QStringLiteral("password"), Qt::CaseInsensitive));
     const QStringList lines = sectionLines(text, QStringLiteral("TfrmMain"));
-    QCOMPARE(lines.size(), 14);
+    QCOMPARE(lines.size(), 16);
     QVERIFY(lines[0].startsWith(QStringLiteral("Left=")));
     QVERIFY(lines[1].startsWith(QStringLiteral("Top=")));
     QVERIFY(lines[2].startsWith(QStringLiteral("PixelsPerInch=")));
@@ -359,6 +361,8 @@ void TestMainWindow::stateRoundTrip() {
         QStringLiteral("cbUpdateloc.Checked=True"),
         QStringLiteral("cbUpdatestate.Checked=True"),
         QStringLiteral("cmbCNTY.Text=State3"),
+        QStringLiteral("cbModeGroupLoTW.Checked=True"),
+        QStringLiteral("cbModeGroupeQSL.Checked=False"),
     };
     QCOMPARE(entries, expected);
     QCOMPARE(store_.secrets.value(QStringLiteral("Club Log password")),
@@ -379,6 +383,8 @@ void TestMainWindow::stateRoundTrip() {
     QVERIFY(Control<QCheckBox>(*window, "cbUpdateloc")->isChecked());
     QVERIFY(Control<QCheckBox>(*window, "cbUpdatestate")->isChecked());
     QCOMPARE(Control<QComboBox>(*window, "cmbCNTY")->currentText(), QStringLiteral("State3"));
+    QVERIFY(window->downloadInputs(SinceDate::Lotw).matchWithinModeGroup);
+    QVERIFY(!window->downloadInputs(SinceDate::Eqsl).matchWithinModeGroup);
 }
 
 void TestMainWindow::storedPosition_data() {
