@@ -22,8 +22,8 @@ const QString modeGroupCaption =
 QCheckBox* modeGroupBox(QWidget* page, const char* name, const QRect& place) {
     auto* box = new QCheckBox(page);
     box->setObjectName(QLatin1String(name));
-    box->setText(QString(modeGroupCaption).replace(QStringLiteral(" when "),
-                                                   QStringLiteral("\nwhen ")));
+    box->setText(
+        QString(modeGroupCaption).replace(QStringLiteral(" when "), QStringLiteral("\nwhen ")));
     box->setToolTip(QStringLiteral("A confirmation whose only likely QSO differs from it by the "
                                    "mode group alone (DATA logged, FT8 confirmed) is confirmed "
                                    "by the download itself."));

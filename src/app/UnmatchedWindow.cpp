@@ -16,8 +16,16 @@ namespace qslsync {
 
 namespace {
 
-enum Column { ServiceColumn, DateColumn, TimeColumn, CallColumn, BandColumn, ModeColumn,
-              RuleColumn, ColumnCount };
+enum Column {
+    ServiceColumn,
+    DateColumn,
+    TimeColumn,
+    CallColumn,
+    BandColumn,
+    ModeColumn,
+    RuleColumn,
+    ColumnCount
+};
 
 // Where a row's confirmation and candidate stand in the list shown; -1 for a confirmation's
 // own row.
@@ -37,8 +45,13 @@ QString bandName(const ReportQso& confirmation) {
 
 QStringList confirmationTexts(const UnmatchedConfirmation& unmatched) {
     const ReportQso& qso = unmatched.confirmation;
-    return {ServiceName(unmatched.form), dateText(qso.qsoDate), qso.timeOn, qso.call,
-            bandName(qso), qso.mode, QString()};
+    return {ServiceName(unmatched.form),
+            dateText(qso.qsoDate),
+            qso.timeOn,
+            qso.call,
+            bandName(qso),
+            qso.mode,
+            QString()};
 }
 
 QStringList candidateTexts(const Candidate& candidate) {

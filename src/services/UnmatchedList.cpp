@@ -25,14 +25,19 @@ const QString dateFormat = QStringLiteral("yyyy-MM-dd");
 // The text fields of a confirmation by their names in the file.
 struct TextField {
     const char* name;
-    QString ReportQso::* field;
+    QString ReportQso::*field;
 };
 const TextField textFields[] = {
-    {"call", &ReportQso::call},        {"band", &ReportQso::band},
-    {"mode", &ReportQso::mode},        {"submode", &ReportQso::submode},
-    {"qsoDateText", &ReportQso::qsoDateText}, {"timeOn", &ReportQso::timeOn},
-    {"iota", &ReportQso::iota},        {"grid", &ReportQso::grid},
-    {"state", &ReportQso::state},      {"county", &ReportQso::county},
+    {"call", &ReportQso::call},
+    {"band", &ReportQso::band},
+    {"mode", &ReportQso::mode},
+    {"submode", &ReportQso::submode},
+    {"qsoDateText", &ReportQso::qsoDateText},
+    {"timeOn", &ReportQso::timeOn},
+    {"iota", &ReportQso::iota},
+    {"grid", &ReportQso::grid},
+    {"state", &ReportQso::state},
+    {"county", &ReportQso::county},
 };
 
 QJsonObject toJson(const ReportQso& confirmation) {

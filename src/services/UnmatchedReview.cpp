@@ -91,6 +91,14 @@ ConfirmOutcome ConfirmTicked(WorkflowContext& context, const QList<TickedCandida
         throw;
     }
     removeResolved();
+    if (!outcome.leftAlone.isEmpty())
+        context.ui.showMessage(
+            MessageIcon::Information,
+            QStringLiteral("%1 ticked QSOs were left as they are: they are gone, or Morvex_Log "
+                           "changed their call or date since they were offered. Open the list "
+                           "again to see the QSOs as they are now.\n%2")
+                .arg(outcome.leftAlone.size())
+                .arg(outcome.leftAlone.join(QLatin1Char('\n'))));
     RefreshHostLog();
     return outcome;
 }

@@ -32,6 +32,8 @@ public:
     QStringList clubLogInfo; // every line added, across openings
     int clubLogOpened = 0;
     int clubLogClosed = 0;
+    // The services whose unmatched confirmations the window was asked to show.
+    QList<ReportForm> unmatchedShown;
     // Called while a message box would wait for the user.
     std::function<void(const Message&)> onMessage;
 
@@ -56,6 +58,7 @@ public:
     void openClubLogInfo() override { ++clubLogOpened; }
     void addClubLogInfoLine(const QString& line) override { clubLogInfo.append(line); }
     void closeClubLogInfo() override { ++clubLogClosed; }
+    void showUnmatched(ReportForm form) override { unmatchedShown.append(form); }
 };
 
 } // namespace qslsync
