@@ -64,10 +64,15 @@ void MainWindow::restoreWindowState() {
     if (const auto text = value(QStringLiteral("callsign.Text")))
         clubLogCallsign->setText(*text);
     const std::pair<const char*, QCheckBox*> boxes[] = {
-        {"cbClublog.Checked", clubLogWithLotw}, {"cbKeep.Checked", keepWorkingFiles},
-        {"cbCNTY.Checked", copyCounty},         {"cbUpdateIOTA.Checked", copyIota},
-        {"cbUpdateloc.Checked", copyGrid},      {"cbUpdatestate.Checked", copyState},
-        {"cbModeGroupLoTW.Checked", lotwModeGroup}, {"cbModeGroupeQSL.Checked", eqslModeGroup}};
+        {"cbClublog.Checked", clubLogWithLotw},
+        {"cbKeep.Checked", keepWorkingFiles},
+        {"cbCNTY.Checked", copyCounty},
+        {"cbUpdateIOTA.Checked", copyIota},
+        {"cbUpdateloc.Checked", copyGrid},
+        {"cbUpdatestate.Checked", copyState},
+        {"cbModeGroupLoTW.Checked", lotwModeGroup},
+        {"cbModeGroupeQSL.Checked", eqslModeGroup},
+    };
     for (const auto& [entry, box] : boxes)
         if (const auto text = value(QLatin1String(entry)))
             applyChecked(box, *text);

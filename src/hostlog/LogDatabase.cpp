@@ -326,12 +326,12 @@ std::unique_ptr<QsoResult> LogDatabase::findMatching(const QString& table,
 }
 
 std::unique_ptr<QsoResult> LogDatabase::qsoByKey(const QString& table, const QVariant& key) {
-    QsoSelection selection{
-        .table = table,
-        .condition = QStringLiteral("WHERE %1 = ?").arg(quotedName(primaryKeyOf(table))),
-        .values = {key},
-        .order = {},
-        .streamed = false};
+    QsoSelection selection{.table = table,
+                           .condition =
+                               QStringLiteral("WHERE %1 = ?").arg(quotedName(primaryKeyOf(table))),
+                           .values = {key},
+                           .order = {},
+                           .streamed = false};
     return std::make_unique<SqlQsoResult>(openConnection(), SqlValues{nativeTypes_},
                                           std::move(selection), this);
 }
