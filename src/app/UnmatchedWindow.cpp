@@ -73,7 +73,7 @@ UnmatchedWindow::UnmatchedWindow(QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Unmatched confirmations"));
     setFont(WindowFont(9));
-    resize(760, 420);
+    resize(780, 380);
 
     hint = new QLabel(QStringLiteral("These confirmations matched no QSO of the log. Under each "
                                      "are the QSOs it most likely names: tick the right one and "
