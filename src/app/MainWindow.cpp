@@ -55,6 +55,22 @@ QString chooseAdifFile(QWidget* parent) {
     return QFileDialog::getOpenFileName(parent, QString(), start, QStringLiteral("adif (*.adi)"));
 }
 
+// A result line too long for its label, such as "Confirmed: 1234 QSO, 56 by mode group" on the
+// narrow LoTW Download tab, is set in a smaller font rather than cut off.
+void fitResultLine(QLabel* label, const QString& text) {
+    label->setText(text);
+    QFont font = label->font();
+    font.setPointSize(10); // the result lines' size (MainWindowLayout.cpp)
+    const auto fits = [&] {
+        return QFontMetrics(font)
+                   .boundingRect(label->contentsRect(), Qt::TextWordWrap, text)
+                   .height() <= label->contentsRect().height();
+    };
+    while (font.pointSize() > 7 && !fits())
+        font.setPointSize(font.pointSize() - 1);
+    label->setFont(font);
+}
+
 MainWindow::WorkflowRunner& workflowRunner() {
     static MainWindow::WorkflowRunner runner;
     return runner;
@@ -310,13 +326,13 @@ void MainWindow::setCaption(const QString& caption) {
 void MainWindow::setResult(ResultLabel label, const QString& text) {
     switch (label) {
     case ResultLabel::LotwUpload:
-        lotwUploadResult->setText(text);
+        fitResultLine(lotwUploadResult, text);
         break;
     case ResultLabel::LotwDownload:
-        lotwDownloadResult->setText(text);
+        fitResultLine(lotwDownloadResult, text);
         break;
     case ResultLabel::Eqsl:
-        eqslResult->setText(text);
+        fitResultLine(eqslResult, text);
         break;
     }
 }

@@ -39,6 +39,8 @@
 
 using namespace qslsync;
 
+Q_DECLARE_METATYPE(qslsync::ResultLabel)
+
 namespace {
 
 struct Shown {
@@ -96,6 +98,8 @@ private Q_SLOTS:
     void loginPages();
     void malformedServiceAddressIsReported();
     void clubLogInfoWindow();
+    void resultLineFitsItsLabel_data();
+    void resultLineFitsItsLabel();
     void screenshots();
 
 private:
@@ -832,6 +836,41 @@ void TestMainWindow::clubLogInfoWindow() {
     const QStringList lines = sectionLines(iniText(), QStringLiteral("TfrmClublog"));
     QCOMPARE(lines.mid(0, 2), QStringList({QStringLiteral("Left=70"), QStringLiteral("Top=90")}));
     QVERIFY(!sectionLines(iniText(), QStringLiteral("TfrmMain")).isEmpty());
+}
+
+// A result line longer than its label is set smaller rather than cut off; one that fits keeps
+// the result lines' 10 pt, on one line or, where the label has room, on two.
+void TestMainWindow::resultLineFitsItsLabel_data() {
+    QTest::addColumn<ResultLabel>("result");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("smaller");
+    QTest::newRow("short") << ResultLabel::LotwDownload << "lbLoTWDownload"
+                           << "Confirmed: 12 QSO" << false;
+    QTest::newRow("long, narrow label") << ResultLabel::LotwDownload << "lbLoTWDownload"
+                                        << "Confirmed: 1234 QSO, 56 by mode group" << true;
+    QTest::newRow("long, wide label") << ResultLabel::Eqsl << "lbeQSL"
+                                      << "Confirmed: 1234 QSO, 56 by mode group" << false;
+    QTest::newRow("two lines where there is room") << ResultLabel::LotwUpload << "lbLoTW"
+                                                   << "Uploading was successful ! QSO:12" << false;
+}
+
+void TestMainWindow::resultLineFitsItsLabel() {
+    QFETCH(ResultLabel, result);
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    QFETCH(bool, smaller);
+    auto window = openWindow();
+    window->setResult(result, QStringLiteral("Confirmed: 1 QSO"));
+    window->setResult(result, text);
+    const QLabel* line = Control<QLabel>(*window, qPrintable(label));
+    QCOMPARE(line->text(), text);
+    QCOMPARE(line->font().pointSize() < 10, smaller);
+    QVERIFY(line->font().bold());
+    const QRect needed =
+        QFontMetrics(line->font()).boundingRect(line->contentsRect(), Qt::TextWordWrap, text);
+    QVERIFY2(needed.height() <= line->contentsRect().height(),
+             qPrintable(QStringLiteral("%1 px needed").arg(needed.height())));
 }
 
 void TestMainWindow::screenshots() {
