@@ -129,7 +129,8 @@ void UnmatchedWindow::showConfirmations(ReportForm form,
 
 void UnmatchedWindow::showConfirmed(const ConfirmOutcome& outcome) {
     shown_.removeIf([&](const UnmatchedConfirmation& shown) {
-        return outcome.resolved.contains(shown.confirmation);
+        const auto resolved = outcome.resolved.find(shown.form);
+        return resolved != outcome.resolved.end() && resolved->second.contains(shown.confirmation);
     });
     fill();
     result->setText(ConfirmedText(outcome));

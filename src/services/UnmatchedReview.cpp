@@ -65,10 +65,9 @@ ConfirmOutcome ConfirmTicked(WorkflowContext& context, const QList<TickedCandida
             actions.emplace(tick.form, ConfirmationActionOf(context, tick.form));
     }
     ConfirmOutcome outcome;
-    std::map<ReportForm, QList<ReportQso>> resolved;
     // What was confirmed leaves the lists also when an error ends the run half way.
     const auto removeResolved = [&] {
-        for (const auto& [form, confirmations] : resolved)
+        for (const auto& [form, confirmations] : outcome.resolved)
             RemoveFromUnmatched(form, confirmations);
     };
     try {
@@ -80,10 +79,9 @@ ConfirmOutcome ConfirmTicked(WorkflowContext& context, const QList<TickedCandida
                 continue;
             }
             ++outcome.confirmed;
-            if (!outcome.resolved.contains(tick.confirmation)) {
-                outcome.resolved << tick.confirmation;
-                resolved[tick.form] << tick.confirmation;
-            }
+            QList<ReportQso>& resolved = outcome.resolved[tick.form];
+            if (!resolved.contains(tick.confirmation))
+                resolved << tick.confirmation;
         }
         run.finish(ConfirmedText(outcome));
     } catch (const Error&) {

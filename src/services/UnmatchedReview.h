@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <map>
 
 namespace qslsync {
 
@@ -47,8 +48,9 @@ struct TickedCandidate {
 struct ConfirmOutcome {
     // The QSOs the row action was applied to.
     int confirmed = 0;
-    // The confirmations resolved by it: taken out of the kept lists and the list files.
-    QList<ReportQso> resolved;
+    // The confirmations resolved by it, by service: taken out of the kept lists and the list
+    // files.
+    std::map<ReportForm, QList<ReportQso>> resolved;
     // The ticked QSOs left alone since they are gone or no longer show the call and date they
     // were offered with: "N0CALL 2026-03-01 in Log_Main".
     QStringList leftAlone;

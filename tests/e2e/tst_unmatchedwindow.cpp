@@ -10,6 +10,7 @@
 #include "app/AppStyle.h"
 #include "app/ErrorBox.h"
 #include "app/MainWindow.h"
+#include "app/UnmatchedWindow.h"
 #include "core/AppPaths.h"
 #include "core/TextEditor.h"
 #include "services/UnmatchedList.h"
@@ -187,6 +188,36 @@ private Q_SLOTS:
         QCOMPARE(confirmationCalls(list), QStringList{"K9ZZ"});
         unmatched->close();
         window.close();
+    }
+
+    // The window holds the lists of both services; a new list of one replaces only its own
+    // rows, and a confirmation resolved for one service leaves the other's equal one alone.
+    void bothServicesInOneWindow() {
+        ReportQso qso;
+        qso.call = QStringLiteral("K9ZZ");
+        qso.qsoDate = QDate(2026, 1, 5);
+        Candidate candidate;
+        candidate.table = QStringLiteral("Log_Main");
+        candidate.key = 7;
+        UnmatchedWindow window;
+        window.showConfirmations(ReportForm::Lotw, {{ReportForm::Lotw, "Home", qso, {candidate}}});
+        window.showConfirmations(ReportForm::Eqsl, {{ReportForm::Eqsl, "Home", qso, {candidate}},
+                                                    {ReportForm::Eqsl, "Home", qso, {}}});
+        window.showConfirmations(ReportForm::Eqsl, {{ReportForm::Eqsl, "Home", qso, {candidate}}});
+        auto* list = Control<QTreeWidget>(window, "tvUnmatched");
+        QCOMPARE(list->topLevelItemCount(), 2);
+
+        list->topLevelItem(1)->child(0)->setCheckState(0, Qt::Checked);
+        const QList<TickedCandidate> ticked = window.ticked();
+        QCOMPARE(ticked.size(), 1);
+        QCOMPARE(ticked[0].form, ReportForm::Eqsl);
+        QCOMPARE(ticked[0].candidate.key.toInt(), 7);
+        ConfirmOutcome outcome;
+        outcome.confirmed = 1;
+        outcome.resolved[ReportForm::Eqsl] << qso;
+        window.showConfirmed(outcome);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("LoTW"));
     }
 
     // The picture in the README: a LoTW download whose unmatched confirmations show each rule.

@@ -85,6 +85,21 @@ class TestUnmatched : public QObject {
                                     ? QJsonObject{{"lotw", lotw}, {"faults", QJsonArray()}}
                                     : QJsonObject{{"eqsl", eqsl}, {"faults", QJsonArray()}}));
     }
+    // A LoTW download that leaves N0CALL/P unmatched, with the logged N0CALL as its one likely
+    // QSO; that QSO's key.
+    qint64 downloadPortable(WorkflowRun& run) {
+        const qint64 id =
+            run.log.insert("Log_Main", {"N0CALL", "2026-03-01", "12:00:00", 14, "FT8"});
+        serve(ReportForm::Lotw, {{"N0CALL/P", "20M", "FT8", "20260301", "1202"}});
+        const QString error = run.errorOf(TestedWorkflow::LotwDownload);
+        if (!error.isEmpty())
+            qFatal("%s", qPrintable(error));
+        return id;
+    }
+    static TickedCandidate firstCandidate(const UnmatchedConfirmation& unmatched) {
+        return {unmatched.form, unmatched.logSet, unmatched.confirmation,
+                unmatched.candidates.value(0)};
+    }
     static void addForms() {
         QTest::addColumn<ReportForm>("form");
         QTest::newRow("LoTW") << ReportForm::Lotw;
@@ -177,18 +192,14 @@ private Q_SLOTS:
     void changedQsoIsLeftAlone() {
         QFETCH(QString, change);
         auto run = newRun();
-        run->log.insert("Log_Main", {"N0CALL", "2026-03-01", "12:00:00", 14, "FT8"});
-        serve(ReportForm::Lotw, {{"N0CALL/P", "20M", "FT8", "20260301", "1202"}});
-        QCOMPARE(run->errorOf(TestedWorkflow::LotwDownload), QString());
+        downloadPortable(*run);
         auto context = run->context();
         const QList<UnmatchedConfirmation> review = ReviewUnmatched(context, ReportForm::Lotw);
         QCOMPARE(review.size(), 1);
         QCOMPARE(review[0].candidates.size(), 1);
 
         run->log.exec(change);
-        const ConfirmOutcome outcome =
-            ConfirmTicked(context, {{ReportForm::Lotw, review[0].logSet, review[0].confirmation,
-                                     review[0].candidates[0]}});
+        const ConfirmOutcome outcome = ConfirmTicked(context, {firstCandidate(review[0])});
 
         QCOMPARE(outcome.confirmed, 0);
         QCOMPARE(outcome.leftAlone, QStringList{"N0CALL 2026-03-01 in Log_Main"});
@@ -332,10 +343,7 @@ private Q_SLOTS:
     // user is told to select a log of that set, before anything changes.
     void anotherLogSetIsRefused() {
         auto run = newRun();
-        const qint64 id =
-            run->log.insert("Log_Main", {"N0CALL", "2026-03-01", "12:00:00", 14, "FT8"});
-        serve(ReportForm::Lotw, {{"N0CALL/P", "20M", "FT8", "20260301", "1202"}});
-        QCOMPARE(run->errorOf(TestedWorkflow::LotwDownload), QString());
+        const qint64 id = downloadPortable(*run);
         auto context = run->context();
         const QList<UnmatchedConfirmation> review = ReviewUnmatched(context, ReportForm::Lotw);
         QCOMPARE(review.size(), 1);
@@ -346,11 +354,7 @@ private Q_SLOTS:
                            "\"Home\", but the current log belongs to \"Contest\". Select a log "
                            "of \"Home\" in Morvex_Log and try again.");
         QCOMPARE(ErrorOf([&] { ReviewUnmatched(context, ReportForm::Lotw); }), expected);
-        QCOMPARE(ErrorOf([&] {
-                     ConfirmTicked(context, {{ReportForm::Lotw, review[0].logSet,
-                                              review[0].confirmation, review[0].candidates[0]}});
-                 }),
-                 expected);
+        QCOMPARE(ErrorOf([&] { ConfirmTicked(context, {firstCandidate(review[0])}); }), expected);
         QCOMPARE(run->log.field("Log_Main", id, "LoTWRec").toInt(), 0);
     }
 };
