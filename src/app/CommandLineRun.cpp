@@ -102,6 +102,8 @@ ConsoleUi::Inputs inputsOf(const CommandLineRequest& request, const SavedControl
                      saved.clubLogWithLotw};
     inputs.lotwSince = startup.lotwDate.value_or(initialSinceDate);
     inputs.eqslSince = startup.eqslDate.value_or(initialSinceDate);
+    inputs.lotwModeGroup = saved.modeGroupLotwDownload;
+    inputs.eqslModeGroup = saved.modeGroupEqslDownload;
     inputs.copy = {saved.copyGrid, saved.copyState, saved.copyIota, saved.copyCounty,
                    saved.countyField};
     inputs.account = {saved.clubLogEmail, QString(), saved.clubLogCallsign};

@@ -92,6 +92,8 @@ DownloadInputs ConsoleUi::downloadInputs(SinceDate which) {
     // A run from the command line never limits a download to an interval.
     DownloadInputs inputs;
     inputs.since = which == SinceDate::Lotw ? inputs_.lotwSince : inputs_.eqslSince;
+    inputs.matchWithinModeGroup =
+        which == SinceDate::Lotw ? inputs_.lotwModeGroup : inputs_.eqslModeGroup;
     return inputs;
 }
 

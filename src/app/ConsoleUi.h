@@ -22,6 +22,8 @@ public:
         LotwUploadInputs upload;
         QDate lotwSince;
         QDate eqslSince;
+        bool lotwModeGroup = false;
+        bool eqslModeGroup = false;
         CopyOptions copy;
         ClubLogAccount account;
     };

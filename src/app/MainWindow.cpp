@@ -61,6 +61,22 @@ QString chooseAdifFile(QWidget* parent) {
     return QFileDialog::getOpenFileName(parent, QString(), start, QStringLiteral("adif (*.adi)"));
 }
 
+// A result line too long for its label, such as "Confirmed: 1234 QSO, 56 by mode group" on the
+// narrow LoTW Download tab, is set in a smaller font rather than cut off.
+void fitResultLine(QLabel* label, const QString& text) {
+    label->setText(text);
+    QFont font = label->font();
+    font.setPointSize(10); // the result lines' size (MainWindowLayout.cpp)
+    const auto fits = [&] {
+        return QFontMetrics(font)
+                   .boundingRect(label->contentsRect(), Qt::TextWordWrap, text)
+                   .height() <= label->contentsRect().height();
+    };
+    while (font.pointSize() > 7 && !fits())
+        font.setPointSize(font.pointSize() - 1);
+    label->setFont(font);
+}
+
 MainWindow::WorkflowRunner& workflowRunner() {
     static MainWindow::WorkflowRunner runner;
     return runner;
@@ -103,6 +119,7 @@ MainWindow::MainWindow(HostConfig& config, QWidget* parent)
     // Set once every control exists, so that it reaches the tab pages too, which Qt reparents.
     setFont(WindowFont(8));
     connectHandlers();
+    updateUnmatchedButtons();
     hostLogPoll->start();
     RunGuarded(this, [this] { loadHostConfiguration(); });
 }
@@ -261,6 +278,7 @@ void MainWindow::runWorkflow(const std::function<void(WorkflowContext&)>& body, 
             });
     }
     followHostLogSelection();
+    showUnmatchedAfterRun();
     if (closeAfterRun_)
         close();
 }
@@ -341,13 +359,13 @@ void MainWindow::setCaption(const QString& caption) {
 void MainWindow::setResult(ResultLabel label, const QString& text) {
     switch (label) {
     case ResultLabel::LotwUpload:
-        lotwUploadResult->setText(text);
+        fitResultLine(lotwUploadResult, text);
         break;
     case ResultLabel::LotwDownload:
-        lotwDownloadResult->setText(text);
+        fitResultLine(lotwDownloadResult, text);
         break;
     case ResultLabel::Eqsl:
-        eqslResult->setText(text);
+        fitResultLine(eqslResult, text);
         break;
     }
 }
@@ -363,11 +381,16 @@ LotwUploadInputs MainWindow::lotwUploadInputs() {
 }
 
 DownloadInputs MainWindow::downloadInputs(SinceDate which) {
+    DownloadInputs inputs;
     if (which == SinceDate::Lotw)
-        return {lotwSince->date(), lotwInterval->isChecked(), lotwIntervalStart->date(),
-                lotwIntervalEnd->date(), lotwDownloadPreview->isChecked()};
-    return {eqslSince->date(), eqslInterval->isChecked(), eqslIntervalStart->date(),
-            eqslIntervalEnd->date(), eqslPreview->isChecked()};
+        inputs = {lotwSince->date(), lotwInterval->isChecked(), lotwIntervalStart->date(),
+                  lotwIntervalEnd->date(), lotwDownloadPreview->isChecked()};
+    else
+        inputs = {eqslSince->date(), eqslInterval->isChecked(), eqslIntervalStart->date(),
+                  eqslIntervalEnd->date(), eqslPreview->isChecked()};
+    inputs.matchWithinModeGroup =
+        (which == SinceDate::Lotw ? lotwModeGroup : eqslModeGroup)->isChecked();
+    return inputs;
 }
 
 void MainWindow::setSinceDate(SinceDate which, const QDate& date) {

@@ -25,6 +25,7 @@
 //   Label5              lotwStartLabel         DateTimePicker1     lotwIntervalStart
 //   Label6              lotwEndLabel           DateTimePicker2     lotwIntervalEnd
 //   cbPreviewLoTW       lotwDownloadPreview
+//   btnUnmatchedLoTW    lotwUnmatchedButton    cbModeGroupLoTW     lotwModeGroup
 // On the tab "eQSL Download":
 //   Image4              eqslBadge              lbeQSL              eqslResult
 //   DateTimePickereQSL  eqslSince              btnIgnoreList       ignoreListButton
@@ -32,6 +33,7 @@
 //   Label7              eqslStartLabel         DateTimePicker3     eqslIntervalStart
 //   Label8              eqslEndLabel           DateTimePicker4     eqslIntervalEnd
 //   cbPreviewEQSL       eqslPreview
+//   btnUnmatchedeQSL    eqslUnmatchedButton    cbModeGroupeQSL     eqslModeGroup
 // On the tab "Clublog settings":
 //   Image2              clubLogBadge           lbEmail             clubLogEmailLabel
 //   clublogemail        clubLogEmail           Label3              clubLogCallsignLabel
@@ -69,6 +71,8 @@ class Error;
 class RunLock;
 class ServiceBadge;
 class UploadCheckWindow;
+class UnmatchedWindow;
+struct TickedCandidate;
 struct WorkflowContext;
 
 // The main window: four tabs, one action button that runs the workflow of the tab in view, the
@@ -116,6 +120,7 @@ public:
     void addClubLogInfoLine(const QString& line) override;
     void closeClubLogInfo() override;
     void showUploadCheck(const UploadCheckReport& report) override;
+    void showUnmatched(ReportForm form) override;
 
 public Q_SLOTS:
     // Adopts the log the host logger's log selector shows, once no run is under way.
@@ -168,6 +173,16 @@ private:
     void openLoginPage(const std::function<QUrl()>& page);
     ClubLogInfoWindow& clubLogInfo();
 
+    // The window "Unmatched confirmations" (MainWindowUnmatched.cpp).
+    void createUnmatchedControls();
+    void openUnmatched(ReportForm form);
+    void confirmUnmatched(const QList<TickedCandidate>& ticked);
+    // After a run: the "Unmatched…" buttons follow the kept lists, and the window opens for the
+    // lists a download has just kept.
+    void showUnmatchedAfterRun();
+    void updateUnmatchedButtons();
+    UnmatchedWindow& unmatchedWindow();
+
     // Bottom panel.
     QFrame* bottomPanel;
     QProgressBar* progressBar;
@@ -207,6 +222,8 @@ private:
     QLabel* lotwEndLabel;
     QDateEdit* lotwIntervalEnd;
     QCheckBox* lotwDownloadPreview;
+    QPushButton* lotwUnmatchedButton;
+    QCheckBox* lotwModeGroup;
     // "eQSL Download".
     ServiceBadge* eqslBadge;
     QLabel* eqslResult;
@@ -219,6 +236,8 @@ private:
     QLabel* eqslEndLabel;
     QDateEdit* eqslIntervalEnd;
     QCheckBox* eqslPreview;
+    QPushButton* eqslUnmatchedButton;
+    QCheckBox* eqslModeGroup;
     // "Clublog settings".
     ServiceBadge* clubLogBadge;
     QLabel* clubLogEmailLabel;
@@ -240,6 +259,9 @@ private:
     QPointer<ClubLogInfoWindow> clubLogInfo_;
     ClubLogInfoWindow* ownClubLogInfo_ = nullptr;
     UploadCheckWindow* uploadCheck_ = nullptr;
+    QPointer<UnmatchedWindow> unmatchedWindow_;
+    // The services whose download kept unmatched confirmations during the run under way.
+    QList<ReportForm> unmatchedToShow_;
     // The info window's stored position, read with the main window's state.
     IniEntries clubLogInfoState_;
     bool workflowRunning_ = false;

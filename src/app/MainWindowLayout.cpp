@@ -97,6 +97,7 @@ void MainWindow::createControls() {
     createLotwUploadTab();
     createLotwDownloadTab();
     createEqslTab();
+    createUnmatchedControls();
     createClubLogTab();
     createBottomPanel();
 
@@ -176,7 +177,7 @@ void MainWindow::createLotwDownloadTab() {
     lotwDownloadBadge =
         place(new ServiceBadge(QStringLiteral("LoTW"), QStringLiteral("Logbook of The World"),
                                QColor(0x1f, 0x4e, 0x9c), lotwDownloadPage),
-              "Image3", 6, 8, 214, 198);
+              "Image3", 6, 8, 214, 166);
     lotwDownloadBadge->setCursor(Qt::PointingHandCursor);
     lotwDownloadBadge->setToolTip(QStringLiteral("Open the LoTW login page"));
     lotwDownloadResult = resultLabel(lotwDownloadPage, "lbLoTWDownload", 226, 4, 222, 20);
@@ -204,8 +205,9 @@ void MainWindow::createLotwDownloadTab() {
     for (QWidget* interval : std::initializer_list<QWidget*>{lotwStartLabel, lotwIntervalStart,
                                                              lotwEndLabel, lotwIntervalEnd})
         interval->setVisible(false);
+    // Under the badge: the right column holds the mode-group setting at its foot.
     lotwDownloadPreview = checkBox(lotwDownloadPage, "cbPreviewLoTW",
-                                   QStringLiteral("Preview changes first"), 226, 178, 200);
+                                   QStringLiteral("Preview changes first"), 10, 180, 210);
 }
 
 void MainWindow::createEqslTab() {
@@ -216,7 +218,7 @@ void MainWindow::createEqslTab() {
     eqslBadge =
         place(new ServiceBadge(QStringLiteral("eQSL"), QStringLiteral("Electronic QSL cards"),
                                QColor(0xc2, 0x5a, 0x12), eqslDownloadPage),
-              "Image4", 38, 6, 374, 105);
+              "Image4", 14, 6, 220, 105);
     eqslBadge->setCursor(Qt::PointingHandCursor);
     eqslBadge->setToolTip(QStringLiteral("Open the eQSL login page"));
     eqslResult = resultLabel(eqslDownloadPage, "lbeQSL", 20, 114, 410, 20);

@@ -62,6 +62,8 @@ void MainWindow::restoreWindowState() {
     lotwUploadPreview->setChecked(saved.previewUpload);
     lotwDownloadPreview->setChecked(saved.previewLotwDownload);
     eqslPreview->setChecked(saved.previewEqslDownload);
+    lotwModeGroup->setChecked(saved.modeGroupLotwDownload);
+    eqslModeGroup->setChecked(saved.modeGroupEqslDownload);
 
     restoreClubLogPassword(entries);
 }
@@ -125,6 +127,8 @@ void MainWindow::saveWindowState() {
         entries.append({QStringLiteral("cbPreviewUpload.Checked"), checkedText(lotwUploadPreview)});
         entries.append({QStringLiteral("cbPreviewLoTW.Checked"), checkedText(lotwDownloadPreview)});
         entries.append({QStringLiteral("cbPreviewEQSL.Checked"), checkedText(eqslPreview)});
+        entries.append({QStringLiteral("cbModeGroupLoTW.Checked"), checkedText(lotwModeGroup)});
+        entries.append({QStringLiteral("cbModeGroupeQSL.Checked"), checkedText(eqslModeGroup)});
         QList<IniSection> sections{{mainWindowStateSection, entries}};
         if (clubLogInfo_) {
             IniEntries position;

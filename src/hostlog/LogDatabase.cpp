@@ -334,6 +334,17 @@ std::unique_ptr<QsoResult> LogDatabase::findMatching(const QString& table,
     return std::make_unique<SqlQsoResult>(openConnection(), values, std::move(selection), this);
 }
 
+std::unique_ptr<QsoResult> LogDatabase::qsoByKey(const QString& table, const QVariant& key) {
+    QsoSelection selection{.table = table,
+                           .condition =
+                               QStringLiteral("WHERE %1 = ?").arg(quotedName(primaryKeyOf(table))),
+                           .values = {key},
+                           .order = {},
+                           .streamed = false};
+    return std::make_unique<SqlQsoResult>(openConnection(), SqlValues{nativeTypes_},
+                                          std::move(selection), this);
+}
+
 void LogDatabase::scanMatchFields(const QString& table, const MatchFieldsVisitor& visit) {
     QSqlQuery query =
         RunStatement(openConnection(),

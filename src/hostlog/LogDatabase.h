@@ -59,6 +59,9 @@ public:
     std::unique_ptr<QsoResult> findQsoByKey(const QString& table, const QVariant& key,
                                             const QString& callsign, const QString& bandFreq,
                                             const QDate& date, const QString& mode);
+    // The QSO with that primary key as it is now, whatever its fields hold; an empty result when
+    // it is gone.
+    std::unique_ptr<QsoResult> qsoByKey(const QString& table, const QVariant& key);
     // Hands every QSO of the table, in the table's own order, to visit: its primary key and the
     // four fields findQsos compares, as stored. Streamed, so a large log takes no more memory
     // here than a small one.

@@ -49,7 +49,15 @@ QStringList UnmatchedLines(const QList<ReportQso>& confirmations) {
 }
 
 QString ShowConfirmed(WorkflowUi& ui, ResultLabel label, int confirmed) {
-    const QString line = QStringLiteral("Confirmed: %1 QSO").arg(confirmed);
+    MatchOutcome outcome;
+    outcome.confirmed = confirmed;
+    return ShowConfirmed(ui, label, outcome);
+}
+
+QString ShowConfirmed(WorkflowUi& ui, ResultLabel label, const MatchOutcome& outcome) {
+    QString line = QStringLiteral("Confirmed: %1 QSO").arg(outcome.confirmed);
+    if (outcome.byModeGroup > 0)
+        line += QStringLiteral(", %1 by mode group").arg(outcome.byModeGroup);
     ui.setResult(label, line);
     return line;
 }

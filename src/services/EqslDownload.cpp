@@ -2,9 +2,11 @@
 
 #include "ConfirmationDownload.h"
 #include "HttpClient.h"
+#include "ModeGroupMatch.h"
 #include "PreviewableRun.h"
 #include "ServiceAddresses.h"
 #include "SinceDate.h"
+#include "UnmatchedReview.h"
 #include "WorkflowContext.h"
 #include "core/AppPaths.h"
 #include "core/Error.h"
@@ -131,6 +133,10 @@ Inbox fetchInbox(WorkflowContext& context, const QUrl& address) {
 
 } // namespace
 
+ConfirmationAction EqslConfirmationAction() {
+    return markConfirmed;
+}
+
 void RunEqslDownload(WorkflowContext& context) {
     WorkflowUi& ui = context.ui;
     const LogSettings& log = context.config.log;
@@ -158,21 +164,26 @@ void RunEqslDownload(WorkflowContext& context) {
     // were marked already.
     MatchOutcome outcome;
     try {
-        if (inbox.lines)
+        if (inbox.lines) {
             MatchConfirmations(context, ReportForm::Eqsl, *inbox.lines, markConfirmed, outcome);
-        const QStringList unmatched = UnmatchedLines(listedUnmatched(outcome.unmatched, ignored));
+            MatchWithinModeGroup(context, ReportForm::Eqsl, inputs, markConfirmed, outcome);
+        }
+        const QList<ReportQso> listed = listedUnmatched(outcome.unmatched, ignored);
+        const QStringList unmatched = UnmatchedLines(listed);
         // Also with nothing new: the since date moves only after "Apply".
         if (!run.confirm(unmatched)) {
             ui.setResult(ResultLabel::Eqsl, PreviewClosedText());
             return;
         }
-        if (inbox.lines)
+        if (inbox.lines) {
             ShowListInTextEditor(unmatched, QStringLiteral("eQSLErrorList.txt"));
+            OfferUnmatched(context, ReportForm::Eqsl, listed);
+        }
     } catch (...) {
         ShowConfirmed(ui, ResultLabel::Eqsl, outcome.confirmed);
         throw;
     }
-    const QString result = ShowConfirmed(ui, ResultLabel::Eqsl, outcome.confirmed);
+    const QString result = ShowConfirmed(ui, ResultLabel::Eqsl, outcome);
     MoveSinceDate(run.run(), ui, SinceDate::Eqsl, inputs, QStringLiteral("eQSLDate_Date"));
     run.finish(result);
     RefreshHostLog();

@@ -4,9 +4,11 @@
 #include "CountyColumn.h"
 #include "HttpClient.h"
 #include "LotwReportMarks.h"
+#include "ModeGroupMatch.h"
 #include "PreviewableRun.h"
 #include "ServiceAddresses.h"
 #include "SinceDate.h"
+#include "UnmatchedReview.h"
 #include "UploadCheck.h"
 #include "WorkflowContext.h"
 #include "core/Clock.h"
@@ -20,6 +22,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <memory>
 
 namespace qslsync {
 
@@ -122,6 +125,16 @@ bool isCompleteReport(WorkflowUi& ui, const QStringList& lines) {
 
 } // namespace
 
+ConfirmationAction LotwConfirmationAction(WorkflowContext& context) {
+    auto countyColumn = std::make_shared<const CountyColumn>(
+        context.database, context.database.tablesOfLogSet(context.config.log.logSet));
+    if (const CopyOptions copy = context.ui.copyOptions(); copy.county)
+        countyColumn->checked(copy.countyField);
+    return [&ui = context.ui, countyColumn](const ReportQso& confirmation, QsoResult& row) {
+        markConfirmed(ui, *countyColumn, confirmation, row);
+    };
+}
+
 void RunLotwDownload(WorkflowContext& context) {
     WorkflowUi& ui = context.ui;
     const HostConfig& config = context.config;
@@ -137,10 +150,7 @@ void RunLotwDownload(WorkflowContext& context) {
     const QUrl address =
         LotwReportAddress(context.services, config.log.lotwUser, config.log.lotwPassword, inputs);
     // A county field that is no column ends the run before any QSO is changed.
-    const CountyColumn countyColumn(context.database,
-                                    context.database.tablesOfLogSet(config.log.logSet));
-    if (const CopyOptions copy = ui.copyOptions(); copy.county)
-        countyColumn.checked(copy.countyField);
+    const ConfirmationAction markFound = LotwConfirmationAction(context);
 
     const std::optional<QStringList> lines = fetchReport(
         context, address, config.installPath + QStringLiteral("Download/lotwreport.adi"));
@@ -152,20 +162,17 @@ void RunLotwDownload(WorkflowContext& context) {
     // Begun once the report is saved, before the first change to the log.
     PreviewableRun run(context, QStringLiteral("LoTW Download"), inputs.preview);
     MatchOutcome outcome;
-    MatchConfirmations(
-        context, ReportForm::Lotw, *lines,
-        [&](const ReportQso& confirmation, QsoResult& row) {
-            markConfirmed(ui, countyColumn, confirmation, row);
-        },
-        outcome);
+    MatchConfirmations(context, ReportForm::Lotw, *lines, markFound, outcome);
     const bool complete = isCompleteReport(ui, *lines);
+    MatchWithinModeGroup(context, ReportForm::Lotw, inputs, markFound, outcome);
     const QStringList unmatched = UnmatchedLines(outcome.unmatched);
     if (!run.confirm(unmatched)) {
         ui.setResult(ResultLabel::LotwDownload, PreviewClosedText());
         return;
     }
     ShowListInTextEditor(unmatched, QStringLiteral("LoTWErrorList.txt"));
-    const QString result = ShowConfirmed(ui, ResultLabel::LotwDownload, outcome.confirmed);
+    OfferUnmatched(context, ReportForm::Lotw, outcome.unmatched);
+    const QString result = ShowConfirmed(ui, ResultLabel::LotwDownload, outcome);
     if (complete)
         MoveSinceDate(run.run(), ui, SinceDate::Lotw, inputs, QStringLiteral("LotWDate_Date"));
     run.finish(result);

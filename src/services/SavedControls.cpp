@@ -41,6 +41,8 @@ SavedControls SavedControls::fromEntries(const IniEntries& entries) {
     checked("cbPreviewUpload.Checked", saved.previewUpload);
     checked("cbPreviewLoTW.Checked", saved.previewLotwDownload);
     checked("cbPreviewEQSL.Checked", saved.previewEqslDownload);
+    checked("cbModeGroupLoTW.Checked", saved.modeGroupLotwDownload);
+    checked("cbModeGroupeQSL.Checked", saved.modeGroupEqslDownload);
     text("cmbCNTY.Text", saved.countyField);
     return saved;
 }

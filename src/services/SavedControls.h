@@ -40,6 +40,9 @@ struct SavedControls {
     bool previewUpload = false;
     bool previewLotwDownload = false;
     bool previewEqslDownload = false;
+    // "Match within the mode group when the exact mode finds nothing" of the two download tabs.
+    bool modeGroupLotwDownload = false;
+    bool modeGroupEqslDownload = false;
 
     // From the entries of the window's section (ReadIniSection with mainWindowStateSection).
     static SavedControls fromEntries(const IniEntries& entries);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UploadCheckReport.h"
+#include "adif/ReportQso.h"
 #include "hostlog/Journal.h"
 
 #include <QDate>
@@ -28,6 +29,8 @@ struct DownloadInputs {
     QDate intervalStart;
     QDate intervalEnd;
     bool preview = false; // "Preview changes first"
+    // "Match within the mode group when the exact mode finds nothing"
+    bool matchWithinModeGroup = false;
 };
 
 // What a run would change, shown before anything is written: every change (QSO, log, field,
@@ -84,6 +87,10 @@ public:
         showMessage(report.ran() ? MessageIcon::Information : MessageIcon::Warning,
                     report.lines().join(QLatin1Char('\n')));
     }
+    // The window "Unmatched confirmations" for the list of the service's unmatched
+    // confirmations that the download has just kept (UnmatchedList.h); it opens once the run has
+    // ended. Without a window nothing opens: the list file holds them.
+    virtual void showUnmatched(ReportForm form) { Q_UNUSED(form); }
 
     // The Club Log info window.
     virtual void openClubLogInfo() = 0;

@@ -33,6 +33,8 @@ public:
     int clubLogOpened = 0;
     int clubLogClosed = 0;
     QList<UploadCheckReport> uploadChecks;
+    // The services whose unmatched confirmations the window was asked to show.
+    QList<ReportForm> unmatchedShown;
     // Called while a message box would wait for the user.
     std::function<void(const Message&)> onMessage;
     // Every preview shown; answered by onPreview ("Apply" when it returns true), else cancelled.
@@ -65,6 +67,7 @@ public:
     void openClubLogInfo() override { ++clubLogOpened; }
     void addClubLogInfoLine(const QString& line) override { clubLogInfo.append(line); }
     void closeClubLogInfo() override { ++clubLogClosed; }
+    void showUnmatched(ReportForm form) override { unmatchedShown.append(form); }
 };
 
 } // namespace qslsync
