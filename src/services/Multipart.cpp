@@ -2,6 +2,7 @@
 
 #include "hostlog/TextFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -32,7 +33,8 @@ void BuildLotwUploadBody(QByteArray& body, const QString& boundary, const QStrin
                          const QByteArray& fileBytes) {
     body += EncodeAnsi(QStringLiteral("--") + boundary + crlf +
                        QStringLiteral("content-disposition: form-data; name=\"upfile\";") +
-                       QStringLiteral(" filename=\"") + filePath + QLatin1Char('"') + crlf +
+                       QStringLiteral(" filename=\"") + QDir::toNativeSeparators(filePath) +
+                       QLatin1Char('"') + crlf +
                        QStringLiteral("Content-Type: Application/octet-string") + crlf + crlf);
     body += fileBytes;
     body += EncodeAnsi(crlf + QStringLiteral("--") + boundary + QStringLiteral("--") + crlf);
