@@ -1,5 +1,5 @@
-# The Windows build (32-bit, from scripts/build-windows or any Windows toolchain): what it
-# builds of the tests, and whether its programs run under Wine.
+# The Windows build (32-bit; from Linux through scripts/build-windows): which test programs it
+# builds, and whether its programs run under Wine.
 if(NOT WIN32)
     return()
 endif()
@@ -11,17 +11,21 @@ else()
     set(QSLSYNC_UNDER_WINE OFF)
 endif()
 
-# The test programs the Windows build builds and runs as they are. The others are not built on
-# Windows yet, because their fixtures assume Linux:
-# - the HTTPS simulator and faketqsl (tools/) are Linux programs, reached by path as processes
+# The test programs of tests/<layer> that the Windows build builds and runs; tests/win32 adds the
+# Windows-only ones. The others are not built for Windows yet, because their fixtures assume
+# Linux:
+# - the HTTPS simulator and faketqsl (tools/) are Linux programs that the tests start by path
 #   (tst_clublogupload, tst_eqsldownload, tst_faults, tst_hostilevalues, tst_httpclient,
 #   tst_lotwdownload, tst_lotwupload, tst_secrets, tst_simulator, tst_storagefaults,
 #   tst_windowruns);
-# - the demo profile writes its log where Linux expects it, not as db\logs.mdb beside the
-#   registry profile the Windows code reads (tst_hostconfig, tst_logdatabase, tst_adifexport,
-#   tst_matchequivalence, tst_mainwindow), and the ODBC cases name the Linux SQLite ODBC driver
-#   by its path;
-# - tst_storagefaults uses sys/resource.h.
+# - the test profile writes the host logger's settings into the INI stand-in, which Windows
+#   does not read: there they belong in the registry (tst_hostconfig, tst_mainwindow,
+#   tst_adifexport);
+# - the ODBC cases name the Linux SQLite ODBC driver by its path (tst_logdatabase);
+# - Unix programs as helpers: /bin/sh and /bin/true (tst_routines), /dev/full (tst_adifexport),
+#   sys/resource.h (tst_storagefaults);
+# - expectations of Linux: "/" in the file name of an upload body and UTF-8 as the system's code
+#   page (tst_multipart).
 set(QSLSYNC_WINDOWS_TESTS
-    tst_bands tst_reportqso tst_reportmatcher tst_routines
-    tst_lotwreply tst_servicesettings tst_multipart)
+    tst_bands tst_reportqso tst_reportmatcher tst_matchequivalence
+    tst_lotwreply tst_servicesettings tst_windowposition)

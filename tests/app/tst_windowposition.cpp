@@ -4,6 +4,7 @@
 #include "app/WindowPosition.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -68,14 +69,18 @@ private Q_SLOTS:
     }
 };
 
-// The offscreen platform takes its screens from a file named when the application starts.
+// The offscreen platform takes its screens from a file named when the application starts. The
+// name is given relative to the current folder: the platform's options are split at ':', which a
+// Windows drive letter has.
 int main(int argc, char* argv[]) {
-    QTemporaryDir dir;
-    QFile config(dir.filePath(QStringLiteral("screens.json")));
-    if (!config.open(QIODevice::WriteOnly) || config.write(kTwoScreens) != kTwoScreens.size())
+    QTemporaryDir dir(QStringLiteral("screens-XXXXXX"));
+    const QString config =
+        QDir::current().relativeFilePath(dir.filePath(QStringLiteral("screens.json")));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kTwoScreens) != kTwoScreens.size())
         return 2;
-    config.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toUtf8());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
     QApplication app(argc, argv);
     TestWindowPosition test;
     return QTest::qExec(&test, argc, argv);

@@ -75,7 +75,9 @@ int wmain(int argc, wchar_t* argv[]) {
     const DWORD limitMs = static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10)) * 1000;
     const DWORD started = GetTickCount();
 
-    Search search{argv[1], argv[2]};
+    Search search;
+    search.program = argv[1];
+    search.title = argv[2];
     while (true) {
         search.seen.clear();
         EnumWindows(inspect, reinterpret_cast<LPARAM>(&search));

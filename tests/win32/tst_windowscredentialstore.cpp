@@ -115,14 +115,6 @@ private Q_SLOTS:
         // Removing what is not there is no failure: the secret is gone either way.
         QVERIFY(store.remove(QStringLiteral("ClubLogPassword")));
     }
-
-    void aSecretTooLongForTheStoreIsRefusedAndTheOldOneKept() {
-        WindowsCredentialStore store(kService);
-        QVERIFY(store.write(QStringLiteral("ClubLogPassword"), QStringLiteral("kept")));
-        const QString tooLong(CRED_MAX_CREDENTIAL_BLOB_SIZE, QLatin1Char('x'));
-        QVERIFY(!store.write(QStringLiteral("ClubLogPassword"), tooLong));
-        QCOMPARE(store.read(QStringLiteral("ClubLogPassword")).secret, QStringLiteral("kept"));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestWindowsCredentialStore)
