@@ -1,6 +1,7 @@
 // Waits for a visible top-level window of a given program with a given title, asks it to close
 // as a user would (WM_CLOSE), and waits for that program to end. For the test of the Windows
-// package, run under Wine beside the program.
+// package, run under Wine beside the program. Qt shows a window's title followed by " - " and
+// the application's display name; such a title counts as the given one.
 //
 //   qslsync-close-window <program file name> <title> <seconds>
 //
@@ -51,6 +52,10 @@ std::wstring ownerProgram(HWND window) {
     return slash == std::wstring::npos ? full : full.substr(slash + 1);
 }
 
+bool sameTitle(const std::wstring& shown, const std::wstring& wanted) {
+    return shown == wanted || shown.rfind(wanted + L" - ", 0) == 0;
+}
+
 BOOL CALLBACK inspect(HWND window, LPARAM parameter) {
     auto& search = *reinterpret_cast<Search*>(parameter);
     if (!IsWindowVisible(window))
@@ -58,7 +63,7 @@ BOOL CALLBACK inspect(HWND window, LPARAM parameter) {
     const std::wstring title = windowTitle(window);
     const std::wstring program = ownerProgram(window);
     search.seen.push_back(program + L": \"" + title + L"\"");
-    if (title == search.title && _wcsicmp(program.c_str(), search.program.c_str()) == 0) {
+    if (sameTitle(title, search.title) && _wcsicmp(program.c_str(), search.program.c_str()) == 0) {
         search.found = window;
         return FALSE;
     }
@@ -95,8 +100,8 @@ int wmain(int argc, wchar_t* argv[]) {
 
     DWORD processId = 0;
     GetWindowThreadProcessId(search.found, &processId);
-    const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                                       processId);
+    const HANDLE process =
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
     if (!process) {
         std::printf("cannot follow the program (error %lu)\n", GetLastError());
         return 1;
