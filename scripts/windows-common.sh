@@ -25,3 +25,9 @@ install_wine32() {
     fi
     install_packages wine wine32:i386 xvfb xauth
 }
+
+# The Windows path of a Unix path, as Wine's drive Z: (the Unix root) shows it.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# The folder of mingw's C++ runtime DLLs (libstdc++, libgcc_s) for the 32-bit build.
+mingw_runtime_folder() { dirname "$(i686-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)"; }
