@@ -63,10 +63,10 @@ int main(int argc, char** argv) {
     QFile::copy(submodes, profile.programFolder() + QStringLiteral("Submode.txt"));
 
     LogDatabase database(QStringLiteral("bench"));
-    database.OpenLogDatabase(profile.installPath());
+    database.openHostDatabase(profile.installPath());
     HostConfig config;
-    config.InstallPath = profile.installPath();
-    config.Freqformat1_Checked = true;
+    config.installPath = profile.installPath();
+    config.frequencyFlags[0] = true;
     const QString table = profile.profile().logTables.first();
 
     std::printf("%10s %10s %12s %18s %17s %12s\n", "QSOs", "seconds", "records/s",
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         const long peakBefore = peakMemoryKiB();
         QElapsedTimer timer;
         timer.start();
-        const auto unsent = database.SelectUnsentQsos(table);
+        const auto unsent = database.unsentQsos(table);
         const AdifExport result = ExportUnsentQsos(*unsent, unsent->rowCount(), config, {});
         const double seconds = timer.nsecsElapsed() / 1e9;
         std::printf("%10d %10.2f %12.0f %18ld %17ld %12lld\n", count, seconds, count / seconds,

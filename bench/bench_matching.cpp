@@ -9,15 +9,16 @@
 // It prints the figures and their ratios.
 #include "LargeLogSet.h"
 #include "RecordingUi.h"
+#include "SeamGuard.h"
 #include "SearchEachRecord.h"
 #include "Simulator.h"
 #include "TestProfile.h"
 
 #include "adif/ReportMatcher.h"
-#include "hostlog/Clock.h"
+#include "core/Clock.h"
+#include "core/TextEditor.h"
+#include "core/TextFiles.h"
 #include "hostlog/LogDatabase.h"
-#include "hostlog/Routines.h"
-#include "hostlog/TextFiles.h"
 #include "services/EqslDownload.h"
 #include "services/LotwDownload.h"
 #include "services/WorkflowContext.h"
@@ -173,7 +174,7 @@ Figures runWorkflow(const Case& c, const TestProfile& profile, LogDatabase& data
     (c.lotw() ? services.lotw : services.eqsl) = prepared.baseUrl;
     services.caCertificates = prepared.caFile;
     WorkflowContext context{config, database, ui, services};
-    SetTextEditorOpener([](const QString&) {});
+    const SeamGuard noEditor(SetTextEditorOpener, [](const QString&) {});
 
     GapMeter gaps;
     ui.clock.start();
@@ -214,10 +215,10 @@ Figures runLoop(const Case& c, const QString& reportFile, LogDatabase& database,
     Figures figures;
     int records = 0;
     for (const QString& line : ReadTextLines(reportFile)) {
-        if (c.lotw() ? !ReadLotwLine(record, line) : !ReadEqslLine(record, line))
+        if (!ReadReportLine(c.reportForm(), record, line))
             continue;
         NormaliseReportQso(record, c.reportForm());
-        if (matcher.MatchReportQso(record, action))
+        if (matcher.match(record, action))
             ++figures.confirmed;
         record.clear();
         if (++records == sample)
@@ -236,7 +237,7 @@ Figures runFloor(const Case& c, const QString& reportFile, LogDatabase& database
     ReportQso record;
     int records = 0;
     for (const QString& line : ReadTextLines(reportFile)) {
-        if (c.lotw() ? !ReadLotwLine(record, line) : !ReadEqslLine(record, line))
+        if (!ReadReportLine(c.reportForm(), record, line))
             continue;
         NormaliseReportQso(record, c.reportForm());
         record.clear();
@@ -294,7 +295,7 @@ int runChild(const Case& c, const QString& method, int sample, const Prepared& p
     const long baseKiB = peakMemoryKiB();
 
     LogDatabase database(QStringLiteral("bench"));
-    database.OpenLogDatabase(profile.installPath());
+    database.openHostDatabase(profile.installPath());
     Figures figures;
     if (method == QLatin1String("workflow")) {
         figures = runWorkflow(c, profile, database, prepared);
@@ -370,7 +371,7 @@ int main(int argc, char** argv) {
             QList<GeneratedQso> confirmations;
             {
                 LogDatabase setup(QStringLiteral("setup"));
-                setup.OpenLogDatabase(profile.installPath());
+                setup.openHostDatabase(profile.installPath());
                 logs.fill(setup.connection(), tables, QStringLiteral("Home"), c.logSize);
                 confirmations = logs.confirmations(c.reportSize);
             }

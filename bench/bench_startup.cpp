@@ -4,12 +4,13 @@
 // from starting the process, so loading the program's libraries counts too.
 //
 //   bench_startup [RUNS]       RUNS starts (default 10): each time, the median and the slowest
+#include "SeamGuard.h"
 #include "TestProfile.h"
 
 #include "app/AppStyle.h"
-#include "app/TfrmClublog.h"
-#include "app/TfrmMain.h"
-#include "hostlog/AppPaths.h"
+#include "app/ClubLogInfoWindow.h"
+#include "app/MainWindow.h"
+#include "core/AppPaths.h"
 #include "hostlog/HostConfig.h"
 
 #include <QApplication>
@@ -39,16 +40,16 @@ public:
 
 int runChild(int argc, char** argv, const QString& programFolder) {
     QLocale::setDefault(QLocale::c());
-    SetProgramFolder(programFolder);
+    const SeamGuard folder(SetProgramFolder, programFolder);
     HostConfig config;
     QApplication application(argc, argv);
     ApplyCyanNight(application);
-    TfrmMain frmMain(config);
-    TfrmClublog frmClublog;
-    frmMain.setClubLogInfoWindow(&frmClublog);
+    MainWindow mainWindow(config);
+    ClubLogInfoWindow clubLogInfo;
+    mainWindow.setClubLogInfoWindow(&clubLogInfo);
     FirstPaint firstPaint;
-    frmMain.installEventFilter(&firstPaint);
-    frmMain.show();
+    mainWindow.installEventFilter(&firstPaint);
+    mainWindow.show();
     return QApplication::exec();
 }
 

@@ -4,11 +4,11 @@
 #include "Bands.h"
 #include "SubmodeList.h"
 
-#include "hostlog/Clock.h"
-#include "hostlog/Error.h"
-#include "hostlog/EventPump.h"
+#include "core/Clock.h"
+#include "core/Error.h"
+#include "core/EventPump.h"
+#include "core/TextFiles.h"
 #include "hostlog/LogDatabase.h"
-#include "hostlog/TextFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +22,8 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-// The creating program named in the file's header is the host logger, whose home page ends
-// header line 3.
+// Compatibility: the file's header names the host logger, version 3.31-61, as the program that
+// made it, with its home page ending header line 3.
 const QString hostLoggerHomePage = QStringLiteral("https://www.morvexlog.com");
 
 const QString folderName = QStringLiteral("LoTW Logs");
@@ -101,11 +101,14 @@ private:
 
 QString modeFields(const QString& qsoMode, const SubmodeList& submodes) {
     QString mode = qsoMode;
+    // Compatibility: the host logger's CONTEST goes out as CONTESTI, the mode the downloads read
+    // back as CONTEST.
     if (mode == QLatin1String("CONTEST"))
         mode += QLatin1Char('I');
     const QString adifMode = submodes.adifModeOf(mode);
     if (adifMode.isEmpty())
         return field("MODE"_L1, mode);
+    // Compatibility: the log's BPSK31 goes out as the submode PSK31, losing its first letter.
     if (mode.contains(QLatin1String("BPSK")))
         mode.remove(0, 1);
     return field("MODE"_L1, adifMode) + field("SUBMODE"_L1, mode);
@@ -131,7 +134,7 @@ QString recordLine(const QsoResult& row, const HostConfig& config, const Submode
     appendField(line, "TIME_ON"_L1, timeOnField(row.text(QStringLiteral("QSOTime"))));
     line += bandField(row.number(QStringLiteral("DigiBand")));
     appendField(line, "FREQ"_L1,
-                NormaliseFrequency(row.text(QStringLiteral("QSOBand")), config.frequencyFlags()));
+                NormaliseFrequency(row.text(QStringLiteral("QSOBand")), config.frequencyFlags));
     line += modeFields(row.text(QStringLiteral("QSOMode")), submodes);
     const QString satellite = row.text(QStringLiteral("SAT_NAME"));
     if (!satellite.isEmpty()) {
@@ -178,9 +181,9 @@ AdifExport ExportUnsentQsos(QsoResult& unsent, int rowCount, const HostConfig& c
     unsent.first();
 
     // Only the last folder level is made; a failure shows up when the file cannot be created.
-    QDir(config.InstallPath).mkdir(folderName);
+    QDir(config.installPath).mkdir(folderName);
     AdifExport result;
-    result.path = config.InstallPath + folderName + QStringLiteral("/LoTW_ADIF_") +
+    result.path = config.installPath + folderName + QStringLiteral("/LoTW_ADIF_") +
                   Clock::current().nowLocal().toString(QStringLiteral("yyyyMMddHHmmss")) +
                   QStringLiteral(".adi");
     QFile file(result.path);

@@ -1,9 +1,11 @@
 #include "Bands.h"
 
-#include "hostlog/Error.h"
+#include "core/Decimal.h"
+#include "core/Error.h"
 
 #include <QLocale>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace qslsync {
@@ -44,12 +46,8 @@ constexpr std::array<FlagRule, 5> flagRules{{
     {2, 10000},
 }};
 
-// "." is the only separator a frequency may hold: "14,074" is no number, not 14074.
-QLocale decimalReader() {
-    QLocale reader = QLocale::c();
-    reader.setNumberOptions(QLocale::RejectGroupSeparator);
-    return reader;
-}
+// The upper edge of ADIF's highest band (submillimetre), 7500 GHz.
+constexpr double highestFrequencyMhz = 7500000;
 
 } // namespace
 
@@ -77,11 +75,17 @@ QString NormaliseFrequency(const QString& qsoBand, const FrequencyFlags& flags) 
         QString digits = qsoBand;
         for (int i = 0; i < rule.fullStopsRemoved; ++i)
             digits = removeFirstFullStop(digits);
-        bool ok = false;
-        const double value = decimalReader().toDouble(digits, &ok);
-        if (!ok)
+        // "." is the only separator a frequency may hold: "14,074" is no number, not 14074.
+        const std::optional<double> value = ParseDecimal(digits, NonFinite::Accepted);
+        if (!value)
             throw Error(QStringLiteral("'%1' is not a valid floating point value.").arg(digits));
-        return QLocale::c().toString(value / rule.divisor, 'f', 5);
+        const double mhz = *value / rule.divisor;
+        // "inf", "nan" and "1e300" read as numbers, but none is a frequency to write into FREQ.
+        if (!std::isfinite(mhz) || mhz < 0 || mhz > highestFrequencyMhz)
+            throw Error(QStringLiteral("'%1' is no radio frequency: %2 MHz lies outside every "
+                                       "ADIF band.")
+                            .arg(digits, QLocale::c().toString(mhz, 'g', 6)));
+        return QLocale::c().toString(mhz, 'f', 5);
     }
     return qsoBand;
 }

@@ -1,6 +1,7 @@
 #include "QsoIndex.h"
 
-#include "hostlog/EventPump.h"
+#include "core/EventPump.h"
+#include "hostlog/DateAtStart.h"
 #include "hostlog/LogDatabase.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ qint32 FoldedTexts::find(const QString& text) const {
 QsoIndex::QsoIndex(LogDatabase& database, const QString& table, FoldedTexts& texts) {
     // Reading a log of a hundred thousand QSOs takes longer than a window may stay frozen.
     EventPump handleEvents;
-    database.ScanMatchFields(table, [&](const QVariant& key, const QVariant& callsign,
+    database.scanMatchFields(table, [&](const QVariant& key, const QVariant& callsign,
                                         const QVariant& digiBand, const QVariant& qsoDate,
                                         const QVariant& qsoMode) {
         // A row without a numeric band or a readable date can never equal a searched QSO.

@@ -1,23 +1,14 @@
 #include "ReportMatcher.h"
 
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "hostlog/LogDatabase.h"
 
 namespace qslsync {
 
-namespace {
-
-// An error of the row action ends the run in both forms; only a failing search is caught.
-struct RowActionError {
-    Error error;
-};
-
-} // namespace
-
 ReportMatcher::ReportMatcher(LogDatabase& database, const QString& logSet, ReportForm form,
                              std::function<void(const QString& message)> searchFailed)
     : database_(database), logSet_(logSet), form_(form), searchFailed_(std::move(searchFailed)),
-      tables_(database.ListLogTablesOfSet(logSet)) {
+      tables_(database.tablesOfLogSet(logSet)) {
     if (tables_.isEmpty())
         throw Error(QStringLiteral("The log set \"%1\" of the current log holds no log, so no "
                                    "confirmation can be matched. Check the log's settings in "
@@ -32,49 +23,62 @@ const QsoIndex& ReportMatcher::indexOf(const QString& table) {
     return *indexes_.insert(table, QsoIndex(database_, table, texts_));
 }
 
+bool ReportMatcher::searched(const ReportQso& record, const std::function<void()>& search) {
+    try {
+        search();
+        return true;
+    } catch (const Error&) {
+        // Compatibility: in the eQSL form a log that cannot be searched ends the run; in the LoTW
+        // form it is reported as "Error in <call>" and the other logs are searched all the same.
+        if (form_ == ReportForm::Eqsl)
+            throw;
+        if (searchFailed_)
+            searchFailed_(QStringLiteral("Error in ") + record.call);
+        return false;
+    }
+}
+
 void ReportMatcher::matchInTable(const QString& table, const ReportQso& record,
                                  const RowAction& action, bool& found) {
-    const double band = LogDatabase::BandValue(record.band);
-    const QVariantList keys =
-        indexOf(table).candidates(texts_, record.call, band, record.qsoDate, record.mode);
+    QVariantList keys;
+    if (!searched(record, [&] {
+            keys =
+                indexOf(table).candidates(texts_, record.call, LogDatabase::bandValue(record.band),
+                                          record.qsoDate, record.mode);
+        }))
+        return;
     bool first = true;
     for (const QVariant& key : keys) {
-        const std::unique_ptr<QsoResult> row = database_.FindQsoByKey(
-            table, key, record.call, record.band, record.qsoDate, record.mode);
+        std::unique_ptr<QsoResult> row;
+        bool firstRowEmpty = false;
+        if (!searched(record, [&] {
+                row = database_.findQsoByKey(table, key, record.call, record.band, record.qsoDate,
+                                             record.mode);
+                // The found test looks at the first row a search would return.
+                firstRowEmpty = first && !row->eof() && !row->found();
+            }))
+            return;
         if (row->eof())
             continue;
-        // The found test looks at the first row a search would return.
-        if (first && !row->found())
+        if (firstRowEmpty)
             return;
         first = false;
         found = true;
-        try {
-            action(*row);
-        } catch (const Error& error) {
-            throw RowActionError{error};
-        }
+        // An error of the row action ends the run in both forms.
+        action(*row);
+        // Compatibility: in the LoTW form every row of a log that holds the QSO is confirmed, in
+        // the eQSL form the first.
         if (form_ == ReportForm::Eqsl)
             break;
     }
 }
 
-bool ReportMatcher::MatchReportQso(const ReportQso& record, const RowAction& action) {
+bool ReportMatcher::match(const ReportQso& record, const RowAction& action) {
     if (!record.bandKnown)
         return false;
     bool matched = false;
-    for (const QString& table : tables_) {
-        try {
-            matchInTable(table, record, action, matched);
-        } catch (const RowActionError& failure) {
-            throw failure.error;
-        } catch (const Error&) {
-            if (form_ == ReportForm::Eqsl)
-                throw;
-            // One log that cannot be searched must not keep the others from being searched.
-            if (searchFailed_)
-                searchFailed_(QStringLiteral("Error in ") + record.call);
-        }
-    }
+    for (const QString& table : tables_)
+        matchInTable(table, record, action, matched);
     return matched;
 }
 

@@ -37,13 +37,14 @@ public:
     // band is outside the band table is not searched and does not match. The row action gets
     // the rows of each log in the order a search of that log returns them: in the LoTW form
     // every row, in the eQSL form the first.
-    bool MatchReportQso(const ReportQso& record, const RowAction& action);
+    bool match(const ReportQso& record, const RowAction& action);
 
 private:
-    // Runs the action on the rows of one log and sets found when the log holds the QSO. Throws
-    // Error when the log cannot be searched, RowActionError when the action fails.
+    // Runs the action on the rows of one log and sets found when the log holds the QSO.
     void matchInTable(const QString& table, const ReportQso& record, const RowAction& action,
                       bool& found);
+    // Runs one search of a log; false when it failed and the log is passed over.
+    bool searched(const ReportQso& record, const std::function<void()>& search);
     const QsoIndex& indexOf(const QString& table);
 
     LogDatabase& database_;

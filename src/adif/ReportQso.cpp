@@ -2,7 +2,7 @@
 
 #include "Bands.h"
 
-#include "hostlog/Error.h"
+#include "core/Error.h"
 
 #include <QLocale>
 #include <limits>
@@ -88,6 +88,8 @@ void normaliseDate(ReportQso& record) {
                         .arg(record.call, shortened(text)));
 }
 
+// Compatibility: the modes the host logger keeps under names of its own: CONTESTI is its
+// CONTEST, PSK31 to PSK250 its BPSK31 to BPSK250, and eQSL's MFSK its FT4.
 void normaliseMode(ReportQso& record, ReportForm form) {
     if (record.mode == QLatin1String("CONTESTI"))
         record.mode = QStringLiteral("CONTEST");
@@ -141,6 +143,8 @@ bool ReadLotwLine(ReportQso& record, const QString& line) {
     readTag(upper, iotaTag, record.iota);
     readTag(upper, gridTag, record.grid);
     readTag(upper, stateTag, record.state);
+    // Compatibility: the county is written as the host logger keeps it, "MA-MIDDLESEX" for LoTW's
+    // "MA,MIDDLESEX".
     if (const auto county = ReadReportTag(upper, countyTag, false))
         record.county = QString(*county).replace(QLatin1Char(','), QLatin1Char('-'));
     return upper.contains(QLatin1String("<EOR>"));
@@ -161,11 +165,17 @@ bool ReadEqslLine(ReportQso& record, const QString& line) {
     readTag(line, bandTag, record.band);
     readTag(line, modeTag, record.mode);
     readTag(line, submodeTag, record.submode);
+    // Compatibility: the host logger logs SSB whatever the sideband, so eQSL's LSB and USB
+    // submodes are not taken as the mode.
     if (record.submode == QLatin1String("LSB") || record.submode == QLatin1String("USB"))
         record.submode.clear();
     readTag(line, dateTag, record.qsoDateText, true);
     readTag(line, timeTag, record.timeOn);
     return true;
+}
+
+bool ReadReportLine(ReportForm form, ReportQso& record, const QString& line) {
+    return form == ReportForm::Lotw ? ReadLotwLine(record, line) : ReadEqslLine(record, line);
 }
 
 void NormaliseReportQso(ReportQso& record, ReportForm form) {

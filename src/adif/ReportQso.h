@@ -36,6 +36,8 @@ std::optional<QString> ReadReportTag(const QString& line, const QString& tag, bo
 bool ReadLotwLine(ReportQso& record, const QString& line);
 // Reads one line of an eQSL inbox file; true when it held a confirmation.
 bool ReadEqslLine(ReportQso& record, const QString& line);
+// Reads one line in the report's form: true when a confirmation is complete.
+bool ReadReportLine(ReportForm form, ReportQso& record, const QString& line);
 // Brings the record into the host logger's form; throws Error for a bad time or date.
 void NormaliseReportQso(ReportQso& record, ReportForm form);
 // "date time call band mode", the date in the system's short date format.

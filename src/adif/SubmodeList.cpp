@@ -1,7 +1,7 @@
 #include "SubmodeList.h"
 
-#include "hostlog/AppPaths.h"
-#include "hostlog/TextFiles.h"
+#include "core/AppPaths.h"
+#include "core/TextFiles.h"
 
 #include <QStringList>
 

@@ -1,9 +1,10 @@
 #include "ErrorBox.h"
 
-#include "hostlog/Error.h"
+#include "ProductName.h"
+#include "core/Error.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
+#include <utility>
 
 namespace qslsync {
 
@@ -35,8 +36,7 @@ void ShowMessageBox(QWidget* parent, MessageIcon icon, const QString& text) {
         presenter()(icon, text);
         return;
     }
-    QMessageBox box(boxIcon(icon), QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                    parent);
+    QMessageBox box(boxIcon(icon), ProductName(), text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -51,11 +51,15 @@ void RunGuarded(QWidget* parent, const std::function<void()>& body) {
         ShowErrorBox(parent, error.message());
     } catch (const std::exception& error) {
         ShowErrorBox(parent, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        // Whatever was thrown, the action ends here and the window stays usable.
+        ShowErrorBox(parent, QStringLiteral("An unexpected error ended the action. Try it "
+                                            "again; if it happens again, please report it."));
     }
 }
 
-void SetMessageBoxPresenter(MessageBoxPresenter replacement) {
-    presenter() = std::move(replacement);
+MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter replacement) {
+    return std::exchange(presenter(), std::move(replacement));
 }
 
 } // namespace qslsync

@@ -15,13 +15,13 @@ void ShowMessageBox(QWidget* parent, MessageIcon icon, const QString& text);
 // The box for an error that escaped a handler.
 void ShowErrorBox(QWidget* parent, const QString& message);
 
-// Runs a handler's body; an error that escapes it is shown in the error box and the program
-// goes on.
+// Runs a handler's body; an error of any type that escapes it is shown in the error box and the
+// program goes on.
 void RunGuarded(QWidget* parent, const std::function<void()>& body);
 
 // Tests see the boxes instead of having to answer them; an empty presenter puts the real boxes
-// back.
+// back. Returns the presenter replaced.
 using MessageBoxPresenter = std::function<void(MessageIcon, const QString&)>;
-void SetMessageBoxPresenter(MessageBoxPresenter presenter);
+MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
 } // namespace qslsync

@@ -11,9 +11,9 @@ namespace qslsync {
 
 namespace {
 
-const QString kLeft = QStringLiteral("Left");
-const QString kTop = QStringLiteral("Top");
-const QString kPixelsPerInch = QStringLiteral("PixelsPerInch");
+const QString leftKey = QStringLiteral("Left");
+const QString topKey = QStringLiteral("Top");
+const QString pixelsPerInchKey = QStringLiteral("PixelsPerInch");
 
 std::optional<int> intValue(const IniEntries& entries, const QString& key) {
     const auto text = IniValue(entries, key);
@@ -63,15 +63,15 @@ int ScreenDotsPerInch(const QWidget& window) {
 
 void AppendWindowPosition(IniEntries& entries, const QWidget& window) {
     const QPoint corner = window.pos();
-    entries.append({kLeft, QString::number(corner.x())});
-    entries.append({kTop, QString::number(corner.y())});
-    entries.append({kPixelsPerInch, QString::number(ScreenDotsPerInch(window))});
+    entries.append({leftKey, QString::number(corner.x())});
+    entries.append({topKey, QString::number(corner.y())});
+    entries.append({pixelsPerInchKey, QString::number(ScreenDotsPerInch(window))});
 }
 
 void RestoreWindowPosition(const IniEntries& entries, QWidget& window) {
-    const auto left = intValue(entries, kLeft);
-    const auto top = intValue(entries, kTop);
-    const auto dotsPerInch = intValue(entries, kPixelsPerInch);
+    const auto left = intValue(entries, leftKey);
+    const auto top = intValue(entries, topKey);
+    const auto dotsPerInch = intValue(entries, pixelsPerInchKey);
     if (left && top && dotsPerInch && *dotsPerInch == ScreenDotsPerInch(window))
         window.move(cornerOnAScreen({*left, *top}, window.frameGeometry().size()));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IniSection.h"
+#include "services/LotwIni.h"
 
 class QWidget;
 

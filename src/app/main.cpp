@@ -1,6 +1,6 @@
 #include "AppStyle.h"
-#include "TfrmClublog.h"
-#include "TfrmMain.h"
+#include "ClubLogInfoWindow.h"
+#include "MainWindow.h"
 #include "hostlog/HostConfig.h"
 
 #include <QApplication>
@@ -16,14 +16,14 @@ int main(int argc, char* argv[]) {
     int exitCode = 0;
     {
         QApplication application(argc, argv);
+        // No display name: Qt would add it to every window's caption, which is the log name alone.
         QApplication::setApplicationName(QStringLiteral("qslsync"));
-        QApplication::setApplicationDisplayName(QStringLiteral("QSL Sync"));
         qslsync::ApplyCyanNight(application);
 
-        qslsync::TfrmMain frmMain(config);
-        qslsync::TfrmClublog frmClublog;
-        frmMain.setClubLogInfoWindow(&frmClublog);
-        frmMain.show();
+        qslsync::MainWindow mainWindow(config);
+        qslsync::ClubLogInfoWindow clubLogInfo;
+        mainWindow.setClubLogInfoWindow(&clubLogInfo);
+        mainWindow.show();
         exitCode = QApplication::exec();
     }
 

@@ -1,7 +1,7 @@
 #include "DayNumber.h"
 
-#include "Decimal.h"
-#include "Error.h"
+#include "core/Decimal.h"
+#include "core/Error.h"
 
 #include <cmath>
 

@@ -3,22 +3,8 @@
 namespace qslsync {
 
 LogSettings LogSettings::trimmed() const {
-    return {LogFileName.trimmed(),  LogSet.trimmed(),        EQSLUserName.trimmed(),
-            EQSLPassword.trimmed(), ELotWUserName.trimmed(), ELotWPassword.trimmed()};
-}
-
-void HostConfig::adoptLogSettings(const LogSettings& settings) {
-    LogFileName = settings.LogFileName;
-    LogSet = settings.LogSet;
-    EQSLUserName = settings.EQSLUserName;
-    EQSLPassword = settings.EQSLPassword;
-    ELotWUserName = settings.ELotWUserName;
-    ELotWPassword = settings.ELotWPassword;
-}
-
-FrequencyFlags HostConfig::frequencyFlags() const {
-    return {Freqformat1_Checked, Freqformat2_Checked, Freqformat3_Checked, Freqformat4_Checked,
-            Freqformat5_Checked};
+    return {qsoTable.trimmed(),     logSet.trimmed(),   eqslUser.trimmed(),
+            eqslPassword.trimmed(), lotwUser.trimmed(), lotwPassword.trimmed()};
 }
 
 void HostConfig::clear() {

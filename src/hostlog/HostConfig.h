@@ -5,39 +5,35 @@
 
 namespace qslsync {
 
-// The six texts of a log's Aconfig row.
+// A log's settings in the host logger's Aconfig table, as LogDatabase::logSettings reads them.
 struct LogSettings {
-    QString LogFileName;
-    QString LogSet;
-    QString EQSLUserName;
-    QString EQSLPassword;
-    QString ELotWUserName;
-    QString ELotWPassword;
+    // The table holding the log's QSOs.
+    QString qsoTable;
+    // The log set: the logs whose QSOs a confirmation is searched in.
+    QString logSet;
+    QString eqslUser;
+    QString eqslPassword;
+    QString lotwUser;
+    QString lotwPassword;
 
     LogSettings trimmed() const;
 };
 
+// The host logger's five frequency formats, the first set one deciding how a QSO's frequency
+// text is read.
 using FrequencyFlags = std::array<bool, 5>;
 
 // What the program knows of the host logger: read at start-up, and the current log's settings
 // again whenever the host logger switches logs.
 struct HostConfig {
-    QString InstallPath;
-    QString LogName;
-    QString LogFileName;
-    QString LogSet;
-    QString EQSLUserName;
-    QString EQSLPassword;
-    QString ELotWUserName;
-    QString ELotWPassword;
-    bool Freqformat1_Checked = false;
-    bool Freqformat2_Checked = false;
-    bool Freqformat3_Checked = false;
-    bool Freqformat4_Checked = false;
-    bool Freqformat5_Checked = false;
+    // The host logger's folder, ending in a separator.
+    QString installPath;
+    // The current log's name, as the host logger shows it.
+    QString logName;
+    // The current log's settings.
+    LogSettings log;
+    FrequencyFlags frequencyFlags{};
 
-    void adoptLogSettings(const LogSettings& settings);
-    FrequencyFlags frequencyFlags() const;
     void clear();
 };
 

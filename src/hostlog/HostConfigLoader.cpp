@@ -1,49 +1,28 @@
 #include "HostConfigLoader.h"
 
+#include "BooleanText.h"
 #include "DayNumber.h"
-#include "Decimal.h"
-#include "Error.h"
 #include "HostSettings.h"
 #include "IniFile.h"
 #include "LogDatabase.h"
-#include "TextFiles.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QStandardPaths>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-// After windows.h, which it needs.
-#include <shlobj.h>
-#endif
+#include "core/Error.h"
 
 namespace qslsync {
 
-namespace {
-
-constexpr int csidlAppData = 26;
-
-// Registry values of the QSO entry window: the TrustedQSL path and the frequency formats.
-void loadEntryWindowValues(HostConfig& config, HostStartup& startup) {
+void LoadEntryWindowValues(HostConfig& config, HostStartup& startup) {
     HostSettings key(QStringLiteral("Software\\Morvex_Log3\\TfmEditNewQso"));
     if (!key.isOpen())
         return;
     if (key.valueExists(QStringLiteral("TrustedQSLPatch")))
         startup.trustedQslPath = key.readString(QStringLiteral("TrustedQSLPatch"));
-    bool* const flags[] = {&config.Freqformat1_Checked, &config.Freqformat2_Checked,
-                           &config.Freqformat3_Checked, &config.Freqformat4_Checked,
-                           &config.Freqformat5_Checked};
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < config.frequencyFlags.size(); ++i) {
         const QString name = QStringLiteral("Freqformat%1_Checked").arg(i + 1);
         if (key.valueExists(name))
-            *flags[i] = ParseBooleanText(key.readString(name));
+            config.frequencyFlags[i] = ParseBooleanText(key.readString(name));
     }
 }
 
-// The dates from which the last LoTW and eQSL downloads asked for confirmations.
-void loadDownloadDates(HostStartup& startup) {
+void LoadDownloadDates(HostStartup& startup) {
     HostSettings key(QStringLiteral("Software\\Morvex_Log3\\TfmSendQSOstoLotW"));
     if (!key.isOpen())
         return;
@@ -60,89 +39,18 @@ void loadDownloadDates(HostStartup& startup) {
     readDate(QStringLiteral("eQSLDate_Date"), startup.eqslDate);
 }
 
-// The install path, the current log and its settings. Without the host's key they stay as
-// they are.
-void loadCurrentLog(HostConfig& config, LogDatabase& database, HostStartup& startup) {
+void LoadCurrentLog(HostConfig& config, LogDatabase& database, HostStartup& startup) {
     HostSettings key(QStringLiteral("Software\\Morvex_Log3"));
     if (!key.isOpen())
         return;
     if (key.valueExists(QStringLiteral("InstallPath")))
-        config.InstallPath = key.readString(QStringLiteral("InstallPath"));
+        config.installPath = key.readString(QStringLiteral("InstallPath"));
     // Plain concatenation: InstallPath ends in a separator, and without it the names are bare.
-    config.LogName = ReadIniText(config.InstallPath + QStringLiteral("Morvex_Log3.ini"),
+    config.logName = ReadIniText(config.installPath + QStringLiteral("Morvex_Log3.ini"),
                                  QStringLiteral("EditNewQso"), QStringLiteral("LogName"));
-    startup.caption = config.LogName;
-    database.OpenLogDatabase(config.InstallPath);
-    config.adoptLogSettings(database.ReadLogSettings(config.LogName).trimmed());
-}
-
-} // namespace
-
-HostStartup LoadHostConfiguration(HostConfig& config, LogDatabase& database) {
-    HostStartup startup;
-    try {
-        loadEntryWindowValues(config, startup);
-        loadDownloadDates(startup);
-        startup.stationLocations = ReadStationLocations(StationDataFile());
-        loadCurrentLog(config, database, startup);
-    } catch (const Error& error) {
-        startup.error = error.message();
-    }
-    return startup;
-}
-
-bool ParseBooleanText(const QString& text) {
-    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return false;
-    const std::optional<double> number = ParseDecimal(text);
-    if (!number)
-        throw Error(QStringLiteral("'%1' is not a valid boolean value.").arg(text));
-    return *number != 0;
-}
-
-QString GetSpecialFolder(int csidl) {
-#ifdef Q_OS_WIN
-    wchar_t buffer[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathW(nullptr, buffer, csidl, TRUE))
-        return QString();
-    return QString::fromWCharArray(buffer);
-#else
-    if (csidl != csidlAppData)
-        return QString();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        return QString();
-    return QDir::cleanPath(folder);
-#endif
-}
-
-QString StationDataFile() {
-    const QString tqslDir = qEnvironmentVariable("TQSLDIR");
-    if (!tqslDir.isEmpty())
-        return QDir(tqslDir).filePath(QStringLiteral("station_data"));
-#ifdef Q_OS_WIN
-    return GetSpecialFolder(csidlAppData) + QStringLiteral("/TrustedQSL/station_data");
-#else
-    return QDir::home().filePath(QStringLiteral(".tqsl/station_data"));
-#endif
-}
-
-QStringList ReadStationLocations(const QString& path) {
-    QStringList locations;
-    if (!QFileInfo::exists(path))
-        return locations;
-    static const QRegularExpression station(QStringLiteral("(StationData name=\")(.*?)(\">)"));
-    for (const QString& rawLine : ReadTextLines(path)) {
-        const QString line = rawLine.trimmed();
-        if (!line.contains(QLatin1String("StationData")))
-            continue;
-        const QRegularExpressionMatch match = station.match(line);
-        if (match.hasMatch())
-            locations.append(match.captured(2));
-    }
-    return locations;
+    startup.caption = config.logName;
+    database.openHostDatabase(config.installPath);
+    config.log = database.logSettings(config.logName).trimmed();
 }
 
 } // namespace qslsync

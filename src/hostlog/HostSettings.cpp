@@ -1,6 +1,6 @@
 #include "HostSettings.h"
 
-#include "Error.h"
+#include "core/Error.h"
 
 #include <QDir>
 #include <QFile>

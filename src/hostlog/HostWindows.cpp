@@ -33,15 +33,15 @@ HostWindows* replacement = nullptr;
 
 } // namespace
 
-HostWindows& HostWindows::system() {
+HostWindows& HostWindows::current() {
     if (replacement)
         return *replacement;
     static PlatformHostWindows platform;
     return platform;
 }
 
-void HostWindows::setSystem(HostWindows* windows) {
-    replacement = windows;
+HostWindows* HostWindows::setCurrent(HostWindows* windows) {
+    return std::exchange(replacement, windows);
 }
 
 } // namespace qslsync

@@ -1,14 +1,18 @@
 #include "LogDatabase.h"
 
-#include "Decimal.h"
-#include "Error.h"
+#include "JournaledWrites.h"
+#include "LogRowValues.h"
 #include "SqlQsoResult.h"
+#include "core/Decimal.h"
+#include "core/Error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <exception>
+#include <optional>
 
 namespace qslsync {
 
@@ -29,6 +33,38 @@ QString odbcValue(const QString& value) {
 }
 #endif
 
+// A transaction that is never left open. A failed commit keeps the transaction open (SQLite
+// when another program holds its read lock past the wait; ODBC leaves autocommit off): every
+// later change would then be thrown away when the program closes. So a failed commit is rolled
+// back, and so is a transaction whose scope is left without a commit, whatever the exception.
+class Transaction {
+public:
+    explicit Transaction(QSqlDatabase db) : db_(std::move(db)), open_(db_.transaction()) {}
+    ~Transaction() {
+        if (open_)
+            db_.rollback();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // The database's reason when the commit failed; the transaction is rolled back then.
+    std::optional<QString> commit() {
+        if (!open_)
+            return std::nullopt;
+        open_ = false;
+        if (db_.commit())
+            return std::nullopt;
+        QString reason = db_.lastError().text();
+        if (!db_.rollback())
+            reason += QStringLiteral(" (rolling back failed too: %1)").arg(db_.lastError().text());
+        return reason;
+    }
+
+private:
+    QSqlDatabase db_;
+    bool open_ = false;
+};
+
 } // namespace
 
 LogDatabase::LogDatabase(const QString& connectionName) : connectionName_(connectionName) {}
@@ -40,7 +76,7 @@ LogDatabase::~LogDatabase() {
     }
 }
 
-void LogDatabase::OpenLogDatabase(const QString& installPath) {
+void LogDatabase::openHostDatabase(const QString& installPath) {
     openFile(installPath + QStringLiteral("db/logs.mdb"));
 }
 
@@ -127,7 +163,7 @@ QSqlDatabase LogDatabase::openConnection() const {
     return connection();
 }
 
-LogSettings LogDatabase::ReadLogSettings(const QString& logName) {
+LogSettings LogDatabase::logSettings(const QString& logName) {
     QSqlQuery query =
         RunStatement(openConnection(), QStringLiteral("SELECT * FROM Aconfig WHERE LogName = ?"),
                      {SqlValues::text(logName)}, QStringLiteral("Aconfig"));
@@ -140,16 +176,16 @@ LogSettings LogDatabase::ReadLogSettings(const QString& logName) {
         return found ? query.value(index).toString() : QString();
     };
     LogSettings settings;
-    settings.LogFileName = read(QStringLiteral("LogFileName"));
-    settings.LogSet = read(QStringLiteral("LogSet"));
-    settings.EQSLUserName = read(QStringLiteral("EQSLUserName"));
-    settings.EQSLPassword = read(QStringLiteral("EQSLPassword"));
-    settings.ELotWUserName = read(QStringLiteral("ELotWUserName"));
-    settings.ELotWPassword = read(QStringLiteral("ELotWPassword"));
+    settings.qsoTable = read(QStringLiteral("LogFileName"));
+    settings.logSet = read(QStringLiteral("LogSet"));
+    settings.eqslUser = read(QStringLiteral("EQSLUserName"));
+    settings.eqslPassword = read(QStringLiteral("EQSLPassword"));
+    settings.lotwUser = read(QStringLiteral("ELotWUserName"));
+    settings.lotwPassword = read(QStringLiteral("ELotWPassword"));
     return settings;
 }
 
-QStringList LogDatabase::ListLogTablesOfSet(const QString& logSet) {
+QStringList LogDatabase::tablesOfLogSet(const QString& logSet) {
     QSqlQuery query = RunStatement(
         openConnection(), QStringLiteral("SELECT LogFileName FROM Aconfig WHERE LogSet = ?"),
         {SqlValues::text(logSet)}, QStringLiteral("Aconfig"));
@@ -159,7 +195,7 @@ QStringList LogDatabase::ListLogTablesOfSet(const QString& logSet) {
     return tables;
 }
 
-std::unique_ptr<QsoResult> LogDatabase::SelectUnsentQsos(const QString& table) {
+std::unique_ptr<QsoResult> LogDatabase::unsentQsos(const QString& table) {
     // Streamed: an export of a large backlog keeps memory flat.
     return std::make_unique<SqlQsoResult>(
         openConnection(), SqlValues{nativeTypes_},
@@ -167,7 +203,8 @@ std::unique_ptr<QsoResult> LogDatabase::SelectUnsentQsos(const QString& table) {
                      .condition = QStringLiteral("WHERE LOTWSent = 0"),
                      .values = {},
                      .order = QStringLiteral("ORDER BY QSODate"),
-                     .streamed = true});
+                     .streamed = true},
+        this);
 }
 
 QString LogDatabase::primaryKeyOf(const QString& table) {
@@ -180,28 +217,62 @@ QString LogDatabase::primaryKeyOf(const QString& table) {
     return columns.first();
 }
 
-void LogDatabase::MarkUnsentAsSent(const QString& table, const QVariantList& keys) {
+void LogDatabase::markAsSent(const QString& table, const QVariantList& keys) {
+    if (writes_) {
+        markAsSentJournaled(table, keys);
+        return;
+    }
     QSqlDatabase db = openConnection();
     const QString statement = QStringLiteral("UPDATE %1 SET LOTWSent = ? WHERE %2 = ?")
                                   .arg(quotedName(table), quotedName(primaryKeyOf(table)));
     const QVariant sent = SqlValues{nativeTypes_}.boolean(true);
-    // One transaction makes marking a large upload fast; rows marked before a failure are
-    // committed all the same, as if each had been written on its own.
-    const bool inTransaction = db.transaction();
+    // One transaction makes marking a large upload fast; rows marked before a statement fails
+    // are committed all the same, as if each had been written on its own.
+    Transaction transaction(db);
+    std::exception_ptr failed;
     try {
         for (const QVariant& key : keys)
             RunStatement(db, statement, {sent, key}, table);
     } catch (const Error&) {
-        if (inTransaction)
-            db.commit();
-        throw;
+        failed = std::current_exception();
     }
-    if (inTransaction && !db.commit())
-        throw Error(QStringLiteral("The QSOs of the table %1 could not be marked as sent: %2")
-                        .arg(table, db.lastError().text()));
+    if (const std::optional<QString> reason = transaction.commit())
+        throw Error(QStringLiteral("The QSOs of the table %1 could not be marked as sent: %2. "
+                                   "None of them was marked; the log is as it was before.")
+                        .arg(table, *reason));
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
-double LogDatabase::BandValue(const QString& bandFreq) {
+// Each QSO marked is a change of the run: read first, so that the journal holds what it was.
+// A QSO deleted in the host logger since the export is left out, as the plain marking does.
+void LogDatabase::markAsSentJournaled(const QString& table, const QVariantList& keys) {
+    const QString sentField = QStringLiteral("LOTWSent");
+    const LogRowValues now = LogRowValues::read(
+        *this, table,
+        {QStringLiteral("Callsign"), QStringLiteral("QSODate"), QStringLiteral("QSOBand"),
+         QStringLiteral("DigiBand"), QStringLiteral("QSOMode"), sentField},
+        keys);
+    const QVariant sent = SqlValues{nativeTypes_}.boolean(true);
+    const QString keyField = primaryKeyOf(table);
+    for (const QVariant& key : keys) {
+        if (!now.hasRow(key))
+            continue;
+        RowChange change{ChangeKind::MarkedSent, table, key, {}, {}, {}, {}, {}};
+        DescribeQso([&](const QString& field) { return now.value(key, field); }, change);
+        change.fields << FieldChange{sentField, now.value(key, sentField), sent};
+        writes_->writeRow(change, [&] {
+            UpdateRow(openConnection(), table, keyField, key, {{sentField, sent}});
+        });
+    }
+}
+
+void LogDatabase::updateRow(const QString& table, const QVariant& key,
+                            const QList<std::pair<QString, QVariant>>& values) {
+    UpdateRow(openConnection(), table, primaryKeyOf(table), key, values);
+}
+
+double LogDatabase::bandValue(const QString& bandFreq) {
     // DigiBand is a number: the band's MHz text is compared by value, so "7" finds 7 and "1.8"
     // finds 1.8, on every database alike.
     const std::optional<double> band = ParseDecimal(bandFreq);
@@ -217,42 +288,44 @@ const QString matchCondition =
 
 } // namespace
 
-std::unique_ptr<QsoResult> LogDatabase::FindQsos(const QString& table, const QString& callsign,
+std::unique_ptr<QsoResult> LogDatabase::findQsos(const QString& table, const QString& callsign,
                                                  const QString& bandFreq, const QDate& date,
                                                  const QString& mode) {
-    const double band = BandValue(bandFreq);
-    const SqlValues values{nativeTypes_};
-    return std::make_unique<SqlQsoResult>(
-        openConnection(), values,
-        QsoSelection{
-            .table = table,
-            .condition = QStringLiteral("WHERE ") + matchCondition,
-            .values = {SqlValues::text(callsign), band, values.date(date), SqlValues::text(mode)},
-            .order = {},
-            .streamed = false});
+    return findMatching(table, std::nullopt, callsign, bandFreq, date, mode);
 }
 
-std::unique_ptr<QsoResult> LogDatabase::FindQsoByKey(const QString& table, const QVariant& key,
+std::unique_ptr<QsoResult> LogDatabase::findQsoByKey(const QString& table, const QVariant& key,
                                                      const QString& callsign,
                                                      const QString& bandFreq, const QDate& date,
                                                      const QString& mode) {
-    const double band = BandValue(bandFreq);
-    const SqlValues values{nativeTypes_};
     // The database compares the fields itself, so the row is handed on only when the database
-    // would have found it with FindQsos at this moment.
-    return std::make_unique<SqlQsoResult>(
-        openConnection(), values,
-        QsoSelection{.table = table,
-                     .condition =
-                         QStringLiteral("WHERE %1 = ? AND ").arg(quotedName(primaryKeyOf(table))) +
-                         matchCondition,
-                     .values = {key, SqlValues::text(callsign), band, values.date(date),
-                                SqlValues::text(mode)},
-                     .order = {},
-                     .streamed = false});
+    // would have found it with findQsos at this moment.
+    return findMatching(table, key, callsign, bandFreq, date, mode);
 }
 
-void LogDatabase::ScanMatchFields(const QString& table, const MatchFieldsVisitor& visit) {
+std::unique_ptr<QsoResult> LogDatabase::findMatching(const QString& table,
+                                                     const std::optional<QVariant>& key,
+                                                     const QString& callsign,
+                                                     const QString& bandFreq, const QDate& date,
+                                                     const QString& mode) {
+    const double band = bandValue(bandFreq);
+    const SqlValues values{nativeTypes_};
+    QsoSelection selection{
+        .table = table,
+        .condition = QStringLiteral("WHERE ") + matchCondition,
+        .values = {SqlValues::text(callsign), band, values.date(date), SqlValues::text(mode)},
+        .order = {},
+        .streamed = false};
+    if (key) {
+        selection.condition =
+            QStringLiteral("WHERE %1 = ? AND ").arg(quotedName(primaryKeyOf(table))) +
+            matchCondition;
+        selection.values.prepend(*key);
+    }
+    return std::make_unique<SqlQsoResult>(openConnection(), values, std::move(selection), this);
+}
+
+void LogDatabase::scanMatchFields(const QString& table, const MatchFieldsVisitor& visit) {
     QSqlQuery query =
         RunStatement(openConnection(),
                      QStringLiteral("SELECT %1, Callsign, DigiBand, QSODate, QSOMode FROM %2")

@@ -2,18 +2,22 @@
 
 #include "HttpClient.h"
 #include "Multipart.h"
+#include "ServiceAddresses.h"
 #include "ServiceSettings.h"
-#include "hostlog/Error.h"
-#include "hostlog/TextFiles.h"
+#include "core/Error.h"
+#include "core/TextFiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSet>
+#include <utility>
 
 namespace qslsync {
 
 namespace {
 
+// Compatibility: the account fields lose every character below 33 at either end, blanks and
+// control characters alike, as the host logger trims them.
 QString trimmedBelow33(const QString& text) {
     qsizetype start = 0;
     qsizetype end = text.size();
@@ -24,9 +28,8 @@ QString trimmedBelow33(const QString& text) {
     return text.mid(start, end - start);
 }
 
-// Refused accounts are remembered by a digest, so the password is not kept in memory for it.
-QSet<QByteArray>& refusedAccounts() {
-    static QSet<QByteArray> accounts;
+RefusedClubLogAccounts& refusedAccounts() {
+    static RefusedClubLogAccounts accounts;
     return accounts;
 }
 
@@ -76,25 +79,23 @@ ClubLogReply UploadAdifToClubLog(const QString& path, const ClubLogAccount& acco
         return reply;
     }
 
-    QUrl address = ServiceSettings::checkedBase(settings.clubLog, QStringLiteral("ClubLog"));
-    address.setPath(QStringLiteral("/putlogs.php"));
+    const QUrl address = ClubLogUploadAddress(settings);
     const QString boundary = MakeBoundary();
-    HttpClient client(settings);
-    BuildFormUploadBody(client.body(), boundary, fields, path, fileBytes);
-    client.contentType = QStringLiteral("multipart/form-data; boundary=") + boundary;
-    if (!client.perform(QStringLiteral("POST"), address)) {
-        reply.failure = client.lastErrorText();
+    const HttpAnswer answer = HttpClient(settings).post(
+        address, FormUploadBody(boundary, fields, path, fileBytes), MultipartContentType(boundary));
+    if (!answer.arrived) {
+        reply.failure = answer.failure;
         return reply;
     }
-    reply.status = client.statusCode();
-    reply.text = SplitLines(DecodeText(client.body())).join(QStringLiteral("\r\n"));
+    reply.status = answer.status;
+    reply.text = SplitLines(DecodeText(answer.body)).join(QStringLiteral("\r\n"));
     if (reply.status == 403)
         refusedAccounts().insert(digest);
     return reply;
 }
 
-void ForgetRefusedClubLogAccountsForTesting() {
-    refusedAccounts().clear();
+RefusedClubLogAccounts SetRefusedClubLogAccounts(RefusedClubLogAccounts accounts) {
+    return std::exchange(refusedAccounts(), std::move(accounts));
 }
 
 } // namespace qslsync

@@ -2,6 +2,7 @@
 
 #include "WorkflowUi.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,7 +33,9 @@ QStringList ClubLogFormFields(const ClubLogAccount& account, const QString& apiK
 ClubLogReply UploadAdifToClubLog(const QString& path, const ClubLogAccount& account,
                                  const ServiceSettings& settings);
 
-// Tests start each case with no refused account remembered.
-void ForgetRefusedClubLogAccountsForTesting();
+// The account details Club Log refused in this run, each by a digest so that no password is kept
+// for it. Tests start each case with none; returns those replaced.
+using RefusedClubLogAccounts = QSet<QByteArray>;
+RefusedClubLogAccounts SetRefusedClubLogAccounts(RefusedClubLogAccounts accounts);
 
 } // namespace qslsync

@@ -2,8 +2,8 @@
 
 #include "ClubLogClient.h"
 #include "WorkflowContext.h"
-#include "hostlog/Routines.h"
-#include "hostlog/TextFiles.h"
+#include "core/Delay.h"
+#include "core/TextFiles.h"
 
 #include <QDir>
 
@@ -11,7 +11,7 @@ namespace qslsync {
 
 namespace {
 
-constexpr std::uint32_t InfoShownMs = 5000;
+constexpr std::uint32_t infoShownMs = 5000;
 
 const QString uploadOk = QStringLiteral("Upload to Clublog OK.");
 
@@ -33,7 +33,7 @@ void showInfo(WorkflowUi& ui, const QStringList& lines) {
     ui.openClubLogInfo();
     for (const QString& line : lines)
         ui.addClubLogInfoLine(line);
-    Delay(InfoShownMs);
+    Delay(infoShownMs);
     ui.closeClubLogInfo();
 }
 
@@ -65,9 +65,11 @@ void RunClubLogStepOfLotw(WorkflowContext& context, const QString& adifPath) {
     // Kept so the user can upload the log to Club Log later; the LoTW clean-up leaves it.
     const QStringList adifLines = ReadTextLines(adifPath);
     WriteTextLines(
-        QDir(context.config.InstallPath).filePath(QStringLiteral("LoTW Logs/Clublog_ADIF.adi")),
+        QDir(context.config.installPath).filePath(QStringLiteral("LoTW Logs/Clublog_ADIF.adi")),
         adifLines);
-    const QString adifText = adifLines.join(QStringLiteral("\r\n"));
+    // The file's text as the window shows it: each line, the last one too, ends with its line
+    // break, so the closing words stand on a line of their own.
+    const QString adifText = adifLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     QStringList lines{QStringLiteral("Error ") + adifText +
                       QStringLiteral(" Clublog file is created")};
     lines += refusalLines(reply);

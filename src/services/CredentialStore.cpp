@@ -6,6 +6,7 @@
 #include <functional>
 #include <qt6keychain/keychain.h>
 #endif
+#include <utility>
 
 namespace qslsync {
 
@@ -19,7 +20,7 @@ CredentialStore*& replacement() {
 #ifndef Q_OS_WIN
 // A store that does not answer (a locked or hanging keyring daemon) must not freeze the window
 // for ever; after this long it counts as unavailable.
-constexpr int kAnswerTimeoutMs = 15000;
+constexpr int answerTimeoutMs = 15000;
 
 // Runs the job to its end in a local event loop and gives its error, or OtherError when the
 // store gave no answer in time. onFinished sees the job only while the caller still waits.
@@ -35,7 +36,7 @@ QKeychain::Error runJob(QKeychain::Job* job,
             onFinished(finished);
         loop.quit();
     });
-    QTimer::singleShot(kAnswerTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(answerTimeoutMs, &loop, &QEventLoop::quit);
     job->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return error;
@@ -53,8 +54,8 @@ CredentialStore& CredentialStore::current() {
     return replacement() ? *replacement() : system;
 }
 
-void CredentialStore::setCurrent(CredentialStore* store) {
-    replacement() = store;
+CredentialStore* CredentialStore::setCurrent(CredentialStore* store) {
+    return std::exchange(replacement(), store);
 }
 
 // QtKeychain is not built for Windows; WindowsCredentialStore.cpp serves the store there.

@@ -21,9 +21,9 @@ public:
     virtual bool remove(const QString& key) = 0;
 
     // The operating system's store; tests put a store of their own in place, null puts the
-    // system's back.
+    // system's back. setCurrent returns the store replaced, null for the system's.
     static CredentialStore& current();
-    static void setCurrent(CredentialStore* store);
+    static CredentialStore* setCurrent(CredentialStore* store);
 };
 
 // The system's store through QtKeychain: macOS Keychain, the Secret Service on Linux. Never falls

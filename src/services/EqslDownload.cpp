@@ -1,18 +1,19 @@
 #include "EqslDownload.h"
 
-#include "DownloadAddresses.h"
-#include "DownloadSteps.h"
+#include "ConfirmationDownload.h"
 #include "HttpClient.h"
+#include "JournaledRun.h"
+#include "ServiceAddresses.h"
+#include "SinceDate.h"
 #include "WorkflowContext.h"
-#include "adif/ReportMatcher.h"
-#include "hostlog/AppPaths.h"
-#include "hostlog/Error.h"
-#include "hostlog/EventPump.h"
+#include "core/AppPaths.h"
+#include "core/Error.h"
+#include "core/EventPump.h"
+#include "core/TextEditor.h"
+#include "core/TextFiles.h"
 #include "hostlog/LogDatabase.h"
-#include "hostlog/Routines.h"
-#include "hostlog/TextFiles.h"
+#include "hostlog/RefreshHostLog.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
@@ -44,7 +45,7 @@ private:
 
 // What eQSL says instead of a link, as plain text ("Error: No such Username/Password found");
 // empty when the page says nothing known.
-QString EqslRefusal(const QStringList& page) {
+QString eqslRefusal(const QStringList& page) {
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     for (QString line : page) {
         line = line.replace(tag, QStringLiteral(" ")).simplified();
@@ -57,8 +58,26 @@ QString EqslRefusal(const QStringList& page) {
     return {};
 }
 
-// Marks the first found QSO of a log as confirmed by eQSL, unless it is already.
-void MarkConfirmed(QsoResult& row) {
+// No inbox link: true when eQSL has nothing new; false, after saying so, when it refused the
+// request.
+bool saysNothingNew(WorkflowUi& ui, const QStringList& page) {
+    // Compatibility: eQSL's answer without new confirmations is told by its text.
+    if (std::any_of(page.begin(), page.end(), [](const QString& line) {
+            return line.contains(QLatin1String("You have no log entries"));
+        }))
+        return true;
+    const QString refusal = eqslRefusal(page);
+    ui.showMessage(
+        MessageIcon::Warning,
+        refusal.isEmpty()
+            ? QStringLiteral("eQSL answered without a link to the inbox file. %1").arg(keptDate)
+            : QStringLiteral("eQSL did not send the inbox. It answered: %1\n%2")
+                  .arg(refusal, keptDate));
+    return false;
+}
+
+// Marks a found QSO as confirmed by eQSL, unless it is already.
+void markConfirmed(const ReportQso&, QsoResult& row) {
     if (row.boolean(QStringLiteral("QSLReceQSLcc")))
         return;
     row.edit();
@@ -66,142 +85,76 @@ void MarkConfirmed(QsoResult& row) {
     row.post();
 }
 
-class InboxDownload {
-public:
-    InboxDownload(WorkflowContext& context, const QUrl& base, const DownloadInputs& inputs)
-        : context_(context), base_(base), inputs_(inputs) {}
-
-    int confirmed() const { return confirmed_; }
-
-    // Fetches the answer page, then the inbox file it links, and marks the QSOs. True when the
-    // inbox arrived and was read to its end, or eQSL said there is nothing new: only then may
-    // the since date move.
-    bool run() {
-        WorkflowUi& ui = context_.ui;
-        const HostConfig& config = context_.config;
-        HttpClient client(context_.services);
-        client.contentType = QStringLiteral("text/xml");
-        client.protocolVersion = QStringLiteral("1.1");
-
-        if (!client.perform(
-                QStringLiteral("GET"),
-                EqslInboxAddress(base_, config.EQSLUserName, config.EQSLPassword, inputs_))) {
-            ui.showMessage(MessageIcon::Warning,
-                           QStringLiteral("Error\nThe eQSL inbox page could not be fetched: %1. %2")
-                               .arg(client.lastErrorText(), keptDate));
-            return false;
-        }
-        if (client.statusCode() != 200) {
-            ui.showMessage(MessageIcon::Warning,
-                           QStringLiteral("eQSL did not send the inbox page (HTTP status %1). %2")
-                               .arg(client.statusCode())
-                               .arg(keptDate));
-            return false;
-        }
-        const QStringList page = SplitLines(DecodeText(client.body()));
-        const std::optional<QString> link = EqslLinkPath(page);
-        if (!link)
-            return nothingNew(page);
-
-        client.reset();
-        if (!client.perform(QStringLiteral("GET"), EqslFileAddress(base_, *link))) {
-            ui.showMessage(MessageIcon::Warning,
-                           QStringLiteral("The eQSL inbox file could not be fetched: %1. %2")
-                               .arg(client.lastErrorText(), keptDate));
-            return false;
-        }
-        if (client.statusCode() != 200) {
-            ui.showMessage(MessageIcon::Warning,
-                           QStringLiteral("eQSL did not send the inbox file (HTTP status %1). %2")
-                               .arg(client.statusCode())
-                               .arg(keptDate));
-            return false;
-        }
-        EventPump handleEvents;
-        const QStringList lines = SplitLines(DecodeText(client.body()), &handleEvents);
-        WriteTextLines(config.InstallPath + QStringLiteral("Download/updateeQSLcc.adi"), lines);
-        markConfirmations(lines);
-        return true;
-    }
-
-private:
-    // No inbox link: eQSL has nothing new, or it refused the request.
-    bool nothingNew(const QStringList& page) {
-        if (std::any_of(page.begin(), page.end(), [](const QString& line) {
-                return line.contains(QLatin1String("You have no log entries"));
-            }))
-            return true;
-        const QString refusal = EqslRefusal(page);
-        context_.ui.showMessage(
-            MessageIcon::Warning,
-            refusal.isEmpty()
-                ? QStringLiteral("eQSL answered without a link to the inbox file. %1").arg(keptDate)
-                : QStringLiteral("eQSL did not send the inbox. It answered: %1\n%2")
-                      .arg(refusal, keptDate));
+// Fetches the inbox through eQSL's answer page, keeps a copy of it in the Download folder, marks
+// its confirmations and lists those that match nothing. True when the inbox arrived and was
+// read to its end, or eQSL said there is nothing new: only then may the since date move.
+bool downloadInbox(WorkflowContext& context, const QUrl& address, const IgnoreList& ignored,
+                   MatchOutcome& outcome) {
+    WorkflowUi& ui = context.ui;
+    const HttpClient client(context.services);
+    const std::optional<QByteArray> pageBody = BodyOrWarning(
+        ui, client.get(address),
+        QStringLiteral("Error\nThe eQSL inbox page could not be fetched: %1. ") + keptDate,
+        QStringLiteral("eQSL did not send the inbox page (HTTP status %1). ") + keptDate);
+    if (!pageBody)
         return false;
-    }
+    const QStringList page = SplitLines(DecodeText(*pageBody));
+    const std::optional<QString> link = EqslLinkPath(page);
+    if (!link)
+        return saysNothingNew(ui, page);
 
-    void markConfirmations(const QStringList& lines) {
-        WorkflowUi& ui = context_.ui;
-        ReportMatcher matcher(
-            context_.database, context_.config.LogSet, ReportForm::Eqsl,
-            [&](const QString& message) { ui.showMessage(MessageIcon::None, message); });
-        QStringList unmatched;
-        ReportQso record;
-        const qsizetype n = lines.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            if (ReadEqslLine(record, lines.at(i))) {
-                NormaliseReportQso(record, ReportForm::Eqsl);
-                if (matcher.MatchReportQso(record, MarkConfirmed))
-                    ++confirmed_;
-                else if (!record.call.isEmpty() && !ignored_.contains(record.call))
-                    unmatched.append(UnmatchedLine(record));
-            }
-            ui.setProgress(LineProgress(i, n));
-            QCoreApplication::processEvents();
-        }
-        ShowErrorList(unmatched, QStringLiteral("eQSLErrorList.txt"));
-    }
+    const std::optional<QByteArray> inbox = BodyOrWarning(
+        ui, client.get(EqslFileAddress(context.services, *link)),
+        QStringLiteral("The eQSL inbox file could not be fetched: %1. ") + keptDate,
+        QStringLiteral("eQSL did not send the inbox file (HTTP status %1). ") + keptDate);
+    if (!inbox)
+        return false;
+    EventPump handleEvents;
+    const QStringList lines = SplitLines(DecodeText(*inbox), &handleEvents);
+    WriteTextLines(context.config.installPath + QStringLiteral("Download/updateeQSLcc.adi"), lines);
 
-    WorkflowContext& context_;
-    QUrl base_;
-    DownloadInputs inputs_;
-    IgnoreList ignored_;
-    int confirmed_ = 0;
-};
+    MatchConfirmations(context, ReportForm::Eqsl, lines, markConfirmed, outcome);
+    QList<ReportQso> listed;
+    for (const ReportQso& confirmation : std::as_const(outcome.unmatched)) {
+        if (!confirmation.call.isEmpty() && !ignored.contains(confirmation.call))
+            listed.append(confirmation);
+    }
+    ShowListInTextEditor(UnmatchedLines(listed), QStringLiteral("eQSLErrorList.txt"));
+    return true;
+}
 
 } // namespace
 
 void RunEqslDownload(WorkflowContext& context) {
     WorkflowUi& ui = context.ui;
+    const LogSettings& log = context.config.log;
     ui.setProgress(0);
     ui.setResult(ResultLabel::Eqsl, QString());
-    if (context.config.EQSLUserName.isEmpty() && context.config.EQSLPassword.isEmpty()) {
+    // Compatibility: only a log without both an eQSL user name and a password is refused.
+    if (log.eqslUser.isEmpty() && log.eqslPassword.isEmpty()) {
         ui.showMessage(MessageIcon::Warning,
                        QStringLiteral("Not eQSLcc login or eQSLcc password in Morvex_Log."));
         return;
     }
-
     const DownloadInputs inputs = ui.downloadInputs(SinceDate::Eqsl);
-    InboxDownload download(
-        context, ServiceSettings::checkedBase(context.services.eqsl, QStringLiteral("eQSL")),
-        inputs);
+    const QUrl address = EqslInboxAddress(context.services, log.eqslUser, log.eqslPassword, inputs);
+    const IgnoreList ignored;
+
     // The result line shows the count whatever ended the run, also an error after some QSOs
     // were marked already.
-    const auto showConfirmed = [&] {
-        ui.setResult(ResultLabel::Eqsl,
-                     QStringLiteral("Confirmed: %1 QSO").arg(download.confirmed()));
-    };
+    JournaledRun run(context, QStringLiteral("eQSL Download"));
+    MatchOutcome outcome;
     bool arrived = false;
     try {
-        arrived = download.run();
+        arrived = downloadInbox(context, address, ignored, outcome);
     } catch (...) {
-        showConfirmed();
+        ShowConfirmed(ui, ResultLabel::Eqsl, outcome.confirmed);
         throw;
     }
-    showConfirmed();
+    const QString result = ShowConfirmed(ui, ResultLabel::Eqsl, outcome.confirmed);
     if (arrived)
-        MoveSinceDate(ui, SinceDate::Eqsl, inputs, QStringLiteral("eQSLDate_Date"));
+        MoveSinceDate(run, ui, SinceDate::Eqsl, inputs, QStringLiteral("eQSLDate_Date"));
+    run.finish(result);
     RefreshHostLog();
 }
 
@@ -214,7 +167,7 @@ void OpenIgnoreList() {
             throw Error(QStringLiteral("Cannot create the ignore list \"%1\": %2.")
                             .arg(path, file.errorString()));
     }
-    OpenInNotepad(path);
+    OpenInTextEditor(path);
 }
 
 } // namespace qslsync

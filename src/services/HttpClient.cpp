@@ -1,7 +1,8 @@
 #include "HttpClient.h"
 
 #include "ServiceSettings.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
+#include "core/WaitPoint.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -11,13 +12,13 @@
 #include <QSslError>
 #include <QTimer>
 #include <QUrlQuery>
+#include <utility>
 
 namespace qslsync {
 
 namespace {
 
-int connectTimeoutMs = HttpClient::ConnectTimeoutMs;
-int transferTimeoutMs = HttpClient::TransferTimeoutMs;
+HttpTimeouts timeouts;
 
 QList<QSslCertificate> extraRoots(const QString& pemFile) {
     if (pemFile.isEmpty())
@@ -80,33 +81,28 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
 HttpClient::HttpClient(const ServiceSettings& settings)
     : caCertificates_(settings.caCertificates) {}
 
-HttpClient::~HttpClient() = default;
-
-void HttpClient::setTimeoutsForTesting(int connectMs, int transferMs) {
-    connectTimeoutMs = connectMs;
-    transferTimeoutMs = transferMs;
+HttpTimeouts HttpClient::setTimeouts(HttpTimeouts replacement) {
+    return std::exchange(timeouts, replacement);
 }
 
-void HttpClient::reset() {
-    contentType.clear();
-    body_.clear();
-    statusCode_ = 0;
-    lastSocketError_ = 0;
-    lastErrorText_.clear();
+HttpAnswer HttpClient::get(const QUrl& url) const {
+    return send("GET", url);
 }
 
-bool HttpClient::perform(const QString& method, const QUrl& url) {
-    statusCode_ = 0;
-    lastSocketError_ = 0;
-    lastErrorText_.clear();
+HttpAnswer HttpClient::post(const QUrl& url, const QByteArray& body,
+                            const QString& contentType) const {
+    return send("POST", url, body, contentType);
+}
 
+HttpAnswer HttpClient::send(const QByteArray& method, const QUrl& url, const QByteArray& body,
+                            const QString& contentType) const {
+    BeforeWaiting();
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     tls.addCaCertificates(extraRoots(caCertificates_));
 
     QNetworkRequest request(url);
     request.setSslConfiguration(tls);
-    // Qt's client always writes "HTTP/1.1" on the request line, whatever protocolVersion says;
     // HTTP/2 stays off so that every service sees the same plain HTTP/1.1 exchange.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -114,13 +110,12 @@ bool HttpClient::perform(const QString& method, const QUrl& url) {
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    if (!body_.isEmpty() && !contentType.isEmpty())
+    if (!body.isEmpty() && !contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
 
     QNetworkAccessManager manager;
-    QNetworkReply* reply = body_.isEmpty()
-                               ? manager.sendCustomRequest(request, method.toLatin1())
-                               : manager.sendCustomRequest(request, method.toLatin1(), body_);
+    QNetworkReply* reply = body.isEmpty() ? manager.sendCustomRequest(request, method)
+                                          : manager.sendCustomRequest(request, method, body);
 
     // One timer watches both phases: until the connection stands it allows the connect
     // time-out, after that the transfer time-out for every stretch without any progress.
@@ -130,7 +125,7 @@ bool HttpClient::perform(const QString& method, const QUrl& url) {
     bool connected = false;
     const auto progress = [&] {
         connected = true;
-        watchdog.start(transferTimeoutMs);
+        watchdog.start(timeouts.transferMs);
     };
     const auto bytesMoved = [&](qint64 bytes, qint64) {
         if (bytes > 0)
@@ -151,33 +146,31 @@ bool HttpClient::perform(const QString& method, const QUrl& url) {
 
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    watchdog.start(connectTimeoutMs);
+    watchdog.start(timeouts.connectMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     watchdog.stop();
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool failed = timedOut || isTransportFailure(error) || !status.isValid();
-    QByteArray answer = failed ? QByteArray() : reply->readAll();
-    delete reply;
-
-    if (failed) {
-        lastSocketError_ =
+    HttpAnswer answer;
+    answer.arrived = !timedOut && !isTransportFailure(error) && status.isValid();
+    // Neither the request nor a part of an answer may pass for the response.
+    if (answer.arrived) {
+        answer.status = status.toInt();
+        answer.body = reply->readAll();
+    } else {
+        answer.networkError =
             timedOut ? int(QNetworkReply::TimeoutError)
                      : (error == QNetworkReply::NoError ? int(QNetworkReply::UnknownNetworkError)
                                                         : int(error));
-        lastErrorText_ =
+        answer.failure =
             timedOut ? (connected ? QStringLiteral("the server did not answer in time")
                                   : QStringLiteral("the connection could not be made in time"))
-                     : failureText(QNetworkReply::NetworkError(lastSocketError_), sslErrors);
-        // Neither the request nor a part of an answer may pass for the response.
-        body_.clear();
-        return false;
+                     : failureText(QNetworkReply::NetworkError(answer.networkError), sslErrors);
     }
-    body_ = std::move(answer);
-    statusCode_ = status.toInt();
-    return true;
+    delete reply;
+    return answer;
 }
 
 QString HttpClient::maskedAddress(const QUrl& url) {

@@ -1,19 +1,21 @@
 #include "LotwDownload.h"
 
+#include "ConfirmationDownload.h"
 #include "CountyColumn.h"
-#include "DownloadAddresses.h"
-#include "DownloadSteps.h"
 #include "HttpClient.h"
+#include "JournaledRun.h"
+#include "ServiceAddresses.h"
+#include "SinceDate.h"
 #include "WorkflowContext.h"
-#include "adif/ReportMatcher.h"
-#include "hostlog/Clock.h"
-#include "hostlog/Error.h"
-#include "hostlog/EventPump.h"
+#include "core/Clock.h"
+#include "core/Delay.h"
+#include "core/Error.h"
+#include "core/EventPump.h"
+#include "core/TextEditor.h"
+#include "core/TextFiles.h"
 #include "hostlog/LogDatabase.h"
-#include "hostlog/Routines.h"
-#include "hostlog/TextFiles.h"
+#include "hostlog/RefreshHostLog.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
 
@@ -21,13 +23,17 @@ namespace qslsync {
 
 namespace {
 
+// Compatibility: a report is told by its header line, as the host logger tells it.
 const QString reportHeader = QStringLiteral("ARRL Logbook of the World Status Report");
+// The last line of every complete report.
+const QString reportEnd = QStringLiteral("<APP_LoTW_EOF>");
 
 // Asks LoTW for the report and saves its body byte for byte into the report file, which is
-// created empty first so that no earlier report can pass for this one. The client's error text
-// when the request failed; nothing when an answer arrived.
-std::optional<QString> FetchReport(WorkflowContext& context, const QUrl& address,
-                                   const QString& reportPath) {
+// created empty first so that no earlier report can pass for this one. The report's lines; none
+// after telling the user what failed.
+std::optional<QStringList> fetchReport(WorkflowContext& context, const QUrl& address,
+                                       const QString& reportPath) {
+    WorkflowUi& ui = context.ui;
     QFile report(reportPath);
     const auto fail = [&] {
         throw Error(QStringLiteral("Cannot write the LoTW report file \"%1\": %2. Check that the "
@@ -36,46 +42,88 @@ std::optional<QString> FetchReport(WorkflowContext& context, const QUrl& address
     };
     if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fail();
-
-    HttpClient client(context.services);
-    client.contentType = QStringLiteral("text/xml");
-    client.protocolVersion = QStringLiteral("1.1");
-    context.ui.setCaption(QStringLiteral("Waiting download report"));
-    if (!client.perform(QStringLiteral("GET"), address))
-        return client.lastErrorText();
+    ui.setCaption(QStringLiteral("Waiting download report"));
+    const HttpAnswer answer = HttpClient(context.services).get(address);
     // An error page is no report: it is not saved, so the report file stays empty.
-    if (client.statusCode() != 200)
-        return QStringLiteral("LoTW answered with HTTP status %1").arg(client.statusCode());
-    if (report.write(client.body()) != client.body().size() || !report.flush())
+    if (answer.isOk() && (report.write(answer.body) != answer.body.size() || !report.flush()))
         fail();
-    return std::nullopt;
+    report.close();
+
+    ui.setCaption(QStringLiteral("File download"));
+    Delay(1000);
+    ui.setCaption(context.config.logName);
+
+    const QString stays = QStringLiteral(". The since date stays as it was; try again later.");
+    const std::optional<QByteArray> body = BodyOrWarning(
+        ui, answer, QStringLiteral("The LoTW report could not be fetched: %1") + stays,
+        QStringLiteral("The LoTW report could not be fetched: LoTW answered with HTTP status %1") +
+            stays);
+    if (!body)
+        return std::nullopt;
+    EventPump handleEvents;
+    return SplitLines(DecodeText(*body), &handleEvents);
 }
 
-// Marks a found QSO as confirmed by LoTW and copies what the copy boxes ask for; a QSO already
-// marked stays as it is.
-void MarkConfirmed(WorkflowUi& ui, const CountyColumn& countyColumn, const ReportQso& record,
+// Marks a found QSO as confirmed by LoTW and copies what the copy boxes ask for.
+void markConfirmed(WorkflowUi& ui, const CountyColumn& countyColumn, const ReportQso& confirmation,
                    QsoResult& row) {
+    // Compatibility: a QSO marked already stays as it is, its date of confirmation too.
     if (row.boolean(QStringLiteral("LoTWRec")))
         return;
     // The boxes may change while the report is read; each row takes them as they are now.
     const CopyOptions copy = ui.copyOptions();
-    const QString county = copy.county && !record.county.isEmpty()
+    const QString county = copy.county && !confirmation.county.isEmpty()
                                ? countyColumn.checked(copy.countyField)
                                : QString();
     row.edit();
     row.setBoolean(QStringLiteral("LoTWRec"), true);
     row.setDateTime(QStringLiteral("LoTWRecDate"), Clock::current().nowUtc());
-    if (copy.grid && !record.grid.isEmpty())
-        row.setText(QStringLiteral("Grid"), record.grid);
-    // A state already written with "-" holds more than the report's state gives; it stays.
-    if (copy.state && !record.state.isEmpty() &&
+    if (copy.grid && !confirmation.grid.isEmpty())
+        row.setText(QStringLiteral("Grid"), confirmation.grid);
+    // Compatibility: a state already written with "-" holds more than the report's state gives;
+    // it stays.
+    if (copy.state && !confirmation.state.isEmpty() &&
         !row.text(QStringLiteral("State")).contains(QLatin1Char('-')))
-        row.setText(QStringLiteral("State"), record.state);
-    if (copy.iota && !record.iota.isEmpty())
-        row.setText(QStringLiteral("IOTA"), record.iota);
+        row.setText(QStringLiteral("State"), confirmation.state);
+    if (copy.iota && !confirmation.iota.isEmpty())
+        row.setText(QStringLiteral("IOTA"), confirmation.iota);
     if (!county.isEmpty())
-        row.setText(county, record.county);
+        row.setText(county, confirmation.county);
     row.post();
+}
+
+bool anyLineContains(const QStringList& lines, const QString& text,
+                     Qt::CaseSensitivity sensitivity = Qt::CaseSensitive) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const QString& line) { return line.contains(text, sensitivity); });
+}
+
+// Only a report that arrived whole lets the since date move: after an error page or a report
+// cut short, the confirmations since that date are still to come. False, after saying what is
+// wrong, for anything else.
+bool isCompleteReport(WorkflowUi& ui, const QStringList& lines) {
+    if (!anyLineContains(lines, reportHeader)) {
+        ui.showMessage(MessageIcon::Warning,
+                       QStringLiteral("The file does not appear to be an ARRL LoTW ADIF file."));
+        // Compatibility: LoTW's answer to a wrong login is told by its text, in any case.
+        if (anyLineContains(lines, QStringLiteral("Username/password incorrect"),
+                            Qt::CaseInsensitive))
+            ui.showMessage(MessageIcon::Warning,
+                           QStringLiteral("LoTW refused the user name or password. Check the "
+                                          "LoTW login and password of this log in Morvex_Log."));
+        return false;
+    }
+    // A report cut short may still arrive as a whole HTTP answer; only its end mark tells.
+    if (!anyLineContains(lines, reportEnd, Qt::CaseInsensitive)) {
+        ui.showMessage(MessageIcon::Warning,
+                       QStringLiteral("The LoTW report arrived incomplete: it ends before its end "
+                                      "mark %1. The confirmations it holds were handled; the "
+                                      "since date stays as it was, so the next download asks "
+                                      "for the rest again.")
+                           .arg(reportEnd));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -85,82 +133,42 @@ void RunLotwDownload(WorkflowContext& context) {
     const HostConfig& config = context.config;
     ui.setProgress(0);
     ui.setResult(ResultLabel::LotwDownload, QString());
-    int confirmed = 0;
-
-    if (config.ELotWUserName.isEmpty() && config.ELotWPassword.isEmpty()) {
+    // Compatibility: only a log without both a LoTW user name and a password is refused.
+    if (config.log.lotwUser.isEmpty() && config.log.lotwPassword.isEmpty()) {
         ui.showMessage(MessageIcon::Warning,
                        QStringLiteral("Not LoTW login or LoTW password in Morvex_Log."));
         return;
     }
-
     const DownloadInputs inputs = ui.downloadInputs(SinceDate::Lotw);
-    const QUrl address = LotwReportAddress(
-        ServiceSettings::checkedBase(context.services.lotw, QStringLiteral("LoTW")),
-        config.ELotWUserName, config.ELotWPassword, inputs);
-    const QString reportPath = config.InstallPath + QStringLiteral("Download/lotwreport.adi");
-
+    const QUrl address =
+        LotwReportAddress(context.services, config.log.lotwUser, config.log.lotwPassword, inputs);
     // A county field that is no column ends the run before any QSO is changed.
-    const QStringList tables = context.database.ListLogTablesOfSet(config.LogSet);
-    const CountyColumn countyColumn(context.database, tables);
+    const CountyColumn countyColumn(context.database,
+                                    context.database.tablesOfLogSet(config.log.logSet));
     if (const CopyOptions copy = ui.copyOptions(); copy.county)
         countyColumn.checked(copy.countyField);
 
-    const std::optional<QString> failure = FetchReport(context, address, reportPath);
-    ui.setCaption(QStringLiteral("File download"));
-    Delay(1000);
-    ui.setCaption(config.LogName);
-
-    EventPump handleEvents;
-    const QStringList lines = ReadTextLines(reportPath, &handleEvents);
-    QStringList unmatched;
-    ReportMatcher matcher(
-        context.database, config.LogSet, ReportForm::Lotw,
-        [&](const QString& message) { ui.showMessage(MessageIcon::None, message); });
-    ReportQso record;
-    const RowAction markConfirmed = [&](QsoResult& row) {
-        MarkConfirmed(ui, countyColumn, record, row);
-    };
-    const qsizetype n = lines.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (ReadLotwLine(record, lines.at(i))) {
-            NormaliseReportQso(record, ReportForm::Lotw);
-            const bool matched = matcher.MatchReportQso(record, markConfirmed);
-            if (matched)
-                ++confirmed;
-            else
-                unmatched.append(UnmatchedLine(record));
-            record.clear();
-        }
-        ui.setProgress(LineProgress(i, n));
-        QCoreApplication::processEvents();
+    JournaledRun run(context, QStringLiteral("LoTW Download"));
+    const std::optional<QStringList> lines = fetchReport(
+        context, address, config.installPath + QStringLiteral("Download/lotwreport.adi"));
+    if (!lines) {
+        run.finish(ShowConfirmed(ui, ResultLabel::LotwDownload, 0));
+        RefreshHostLog();
+        return;
     }
-
-    // Only a report that arrived and was read to its end lets the since date move: after a
-    // failed request or an error page, the confirmations since that date are still to come.
-    const bool isReport = std::any_of(lines.begin(), lines.end(), [](const QString& line) {
-        return line.contains(reportHeader);
-    });
-    if (failure) {
-        ui.showMessage(MessageIcon::Warning,
-                       QStringLiteral("The LoTW report could not be fetched: %1. The since date "
-                                      "stays as it was; try again later.")
-                           .arg(*failure));
-    } else if (!isReport) {
-        ui.showMessage(MessageIcon::Warning,
-                       QStringLiteral("The file does not appear to be an ARRL LoTW ADIF file."));
-        if (std::any_of(lines.begin(), lines.end(), [](const QString& line) {
-                return line.contains(QLatin1String("Username/password incorrect"),
-                                     Qt::CaseInsensitive);
-            }))
-            ui.showMessage(MessageIcon::Warning,
-                           QStringLiteral("LoTW refused the user name or password. Check the "
-                                          "LoTW login and password of this log in Morvex_Log."));
-    }
-
-    ShowErrorList(unmatched, QStringLiteral("LoTWErrorList.txt"));
-    ui.setResult(ResultLabel::LotwDownload, QStringLiteral("Confirmed: %1 QSO").arg(confirmed));
-    if (!failure && isReport)
-        MoveSinceDate(ui, SinceDate::Lotw, inputs, QStringLiteral("LotWDate_Date"));
+    MatchOutcome outcome;
+    MatchConfirmations(
+        context, ReportForm::Lotw, *lines,
+        [&](const ReportQso& confirmation, QsoResult& row) {
+            markConfirmed(ui, countyColumn, confirmation, row);
+        },
+        outcome);
+    const bool complete = isCompleteReport(ui, *lines);
+    ShowListInTextEditor(UnmatchedLines(outcome.unmatched), QStringLiteral("LoTWErrorList.txt"));
+    const QString result = ShowConfirmed(ui, ResultLabel::LotwDownload, outcome.confirmed);
+    if (complete)
+        MoveSinceDate(run, ui, SinceDate::Lotw, inputs, QStringLiteral("LotWDate_Date"));
+    run.finish(result);
     RefreshHostLog();
 }
 

@@ -2,16 +2,20 @@
 
 #include "ClubLogUpload.h"
 #include "HttpClient.h"
+#include "JournaledRun.h"
 #include "LotwReply.h"
 #include "Multipart.h"
+#include "ServiceAddresses.h"
 #include "TrustedQsl.h"
+#include "TrustedQslSignedFile.h"
 #include "WorkflowContext.h"
 #include "adif/AdifExport.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
+#include "core/TextFiles.h"
 #include "hostlog/LogDatabase.h"
-#include "hostlog/Routines.h"
-#include "hostlog/TextFiles.h"
+#include "hostlog/RefreshHostLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,58 +23,154 @@ namespace qslsync {
 
 namespace {
 
-// Has TrustedQSL sign the ADIF file and gives the signed file's content. Without a signed file
-// the run cannot go on: the message says which file is missing and why TrustedQSL did not write
-// it, and that the ADIF file is kept with every QSO still unsent.
-QByteArray signWithTrustedQsl(const LotwUploadInputs& inputs, const QString& adifPath,
-                              const QString& signedPath) {
-    const bool started =
-        RunAndWait(inputs.trustedQslPath, TrustedQslArguments(inputs.location, adifPath));
+constexpr int leftOutListed = 30;
+
+QString keptNote(const QString& adifPath) {
+    return QStringLiteral("The ADIF file \"%1\" is kept; nothing was uploaded to LoTW and no QSO "
+                          "was marked as sent.")
+        .arg(adifPath);
+}
+
+// TrustedQSL only signs for a station location it knows; the location is checked before
+// anything is exported. False, after saying so and naming the locations there are, when it is
+// none of them.
+bool isStationLocation(WorkflowUi& ui, const QString& location) {
+    const QString file = StationDataFile();
+    const QStringList locations = ReadStationLocations(file);
+    if (locations.contains(location, Qt::CaseInsensitive))
+        return true;
+    QStringList quoted;
+    for (const QString& name : locations)
+        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    ui.showMessage(
+        MessageIcon::Warning,
+        locations.isEmpty()
+            ? QStringLiteral("TrustedQSL has no station location \"%1\": its station file \"%2\" "
+                             "holds none. Set up a station location in TrustedQSL, choose it on "
+                             "the LoTW Upload tab and upload again. Nothing was exported.")
+                  .arg(location, QDir::toNativeSeparators(file))
+            : QStringLiteral("The station location \"%1\" is not one of TrustedQSL's station "
+                             "locations: %2. Choose one of them on the LoTW Upload tab and upload "
+                             "again. Nothing was exported.")
+                  .arg(location, quoted.join(QStringLiteral(", "))));
+    return false;
+}
+
+struct Signing {
+    QByteArray signedBytes;
+    // TrustedQSL's own words, the last lines of what it printed.
+    QString words;
+};
+
+QString saidBy(const QString& words) {
+    return words.isEmpty() ? QString() : QStringLiteral("\nTrustedQSL said:\n") + words;
+}
+
+// Has TrustedQSL sign the ADIF file and gives the signed file's content. Only exit statuses 0
+// and 9 (some QSOs left out) leave a signed file to upload; otherwise the run cannot go on: the
+// message says why, in TrustedQSL's own words too, and that the ADIF file is kept with every QSO
+// still unsent.
+Signing signWithTrustedQsl(const LotwUploadInputs& inputs, const QString& adifPath,
+                           const QString& signedPath) {
+    const TrustedQslRun run = SignWithTrustedQsl(inputs.trustedQslPath, inputs.location, adifPath);
+    if (!run.started)
+        throw Error(QStringLiteral("TrustedQSL could not be started from \"%1\". Check the "
+                                   "TrustedQSL path on the LoTW Upload tab. No signed file \"%2\" "
+                                   "was written.\n%3")
+                        .arg(inputs.trustedQslPath, signedPath, keptNote(adifPath)));
+    const QString ended = QStringLiteral("TrustedQSL ended with exit status %1: %2.")
+                              .arg(run.exitCode)
+                              .arg(TrustedQslExitMeaning(run.exitCode));
+    if (!run.wroteSignedFile())
+        throw Error(QStringLiteral("TrustedQSL did not sign the QSOs for upload. %1%2\nThe signed "
+                                   "file \"%3\" is not uploaded. %4")
+                        .arg(ended, saidBy(run.words), signedPath, keptNote(adifPath)));
     QFile signedFile(signedPath);
     if (signedFile.open(QIODevice::ReadOnly)) {
         QByteArray bytes = signedFile.readAll();
         if (signedFile.error() == QFileDevice::NoError)
-            return bytes;
+            return {bytes, run.words};
     }
-    QString why;
-    if (!started) {
-        why = QStringLiteral("TrustedQSL could not be started from \"%1\". Check the TrustedQSL "
-                             "path on the LoTW Upload tab.")
-                  .arg(inputs.trustedQslPath);
-    } else {
-        const int code = LastExitCode();
-        why = QStringLiteral("TrustedQSL ended with exit status %1: %2.")
-                  .arg(code)
-                  .arg(TrustedQslExitMeaning(code));
-    }
-    throw Error(QStringLiteral("Cannot open the signed file \"%1\": %2\n%3\nThe ADIF file \"%4\" "
-                               "is kept; nothing was uploaded to LoTW and no QSO was marked as "
-                               "sent.")
-                    .arg(signedPath, signedFile.errorString(), why, adifPath));
+    throw Error(QStringLiteral("Cannot open the signed file \"%1\": %2\n%3%4\n%5")
+                    .arg(signedPath, signedFile.errorString(), ended, saidBy(run.words),
+                         keptNote(adifPath)));
 }
 
-QUrl uploadAddress(const WorkflowContext& context) {
-    QUrl address = ServiceSettings::checkedBase(context.services.lotw, QStringLiteral("LoTW"));
-    address.setPath(QStringLiteral("/lotwuser/upload"));
-    // Percent-encoded, so that "&", "+" or "#" in a password cannot change the query.
-    const QByteArray query = "login=" + QUrl::toPercentEncoding(context.config.ELotWUserName) +
-                             "&password=" + QUrl::toPercentEncoding(context.config.ELotWPassword);
-    address.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
-    return address;
+// What the signed file holds of the export: the keys of the QSOs it signed, and the QSOs it
+// left out as the user reads them.
+struct SignedPart {
+    QVariantList keys;
+    QStringList leftOut;
+};
+
+SignedPart signedPart(const AdifExport& exported, const QString& signedPath,
+                      const Signing& signing) {
+    QFile adif(exported.path);
+    const QList<QsoIdentity> inFile =
+        adif.open(QIODevice::ReadOnly) ? ReadExportedQsos(adif.readAll()) : QList<QsoIdentity>();
+    if (inFile.size() != exported.exportedKeys.size())
+        throw Error(QStringLiteral("The ADIF file \"%1\" no longer holds the %2 QSOs exported "
+                                   "into it, so the signed QSOs cannot be told apart. Nothing was "
+                                   "uploaded to LoTW and no QSO was marked as sent.")
+                        .arg(exported.path)
+                        .arg(exported.exportedKeys.size()));
+    QList<bool> isSigned;
+    try {
+        isSigned = SignedAmong(inFile, ReadSignedQsos(signing.signedBytes));
+    } catch (const Error& error) {
+        throw Error(QStringLiteral("Cannot read the signed file \"%1\": %2\n%3")
+                        .arg(signedPath, error.message(), keptNote(exported.path)));
+    }
+    SignedPart part;
+    for (qsizetype i = 0; i < inFile.size(); ++i) {
+        if (isSigned[i])
+            part.keys.append(exported.exportedKeys[i]);
+        else
+            part.leftOut.append(QsoText(inFile[i]));
+    }
+    if (part.keys.isEmpty())
+        throw Error(QStringLiteral("The signed file \"%1\" holds none of the %2 exported QSOs.%3"
+                                   "\n%4")
+                        .arg(signedPath)
+                        .arg(inFile.size())
+                        .arg(saidBy(signing.words), keptNote(exported.path)));
+    return part;
+}
+
+// Lists the QSOs TrustedQSL left out, with its own words; they stay unsent.
+void reportLeftOut(WorkflowUi& ui, const SignedPart& part, const QString& words) {
+    const qsizetype exported = part.keys.size() + part.leftOut.size();
+    QStringList listed = part.leftOut.mid(0, leftOutListed);
+    if (part.leftOut.size() > leftOutListed)
+        listed << QStringLiteral("… and %1 more").arg(part.leftOut.size() - leftOutListed);
+    ui.showMessage(MessageIcon::Warning,
+                   QStringLiteral("TrustedQSL left out %1 of the %2 exported QSOs: they were "
+                                  "uploaded before, or lie outside the dates of the callsign "
+                                  "certificate. They are not uploaded and stay unsent:\n%3%4")
+                       .arg(part.leftOut.size())
+                       .arg(exported)
+                       .arg(listed.join(QLatin1Char('\n')), saidBy(words)));
 }
 
 // Only a successful HTTP status can carry an acceptance: an error page of the site or of a
-// proxy may still show the upload page's heading.
-void judgeReply(WorkflowContext& context, int status, const QString& reply,
-                const AdifExport& exported, int rowCount) {
-    const LotwVerdict verdict = JudgeLotwReply(reply, context.config.ELotWPassword);
+// proxy may still show the upload page's heading. The outcome in words.
+QString judgeReply(WorkflowContext& context, int status, const QString& reply,
+                   const QVariantList& signedKeys) {
+    const LotwVerdict verdict = JudgeLotwReply(reply, context.config.log.lotwPassword);
     const bool statusOk = status >= 200 && status < 300;
     if (verdict.accepted && statusOk) {
-        context.database.MarkUnsentAsSent(context.config.LogFileName, exported.exportedKeys);
-        context.ui.setResult(ResultLabel::LotwUpload,
-                             QStringLiteral("Uploading was successful ! QSO:") +
-                                 QString::number(rowCount));
-        return;
+        try {
+            context.database.markAsSent(context.config.log.qsoTable, signedKeys);
+        } catch (const Error& error) {
+            throw Error(QStringLiteral("LoTW accepted the upload of %1 QSOs, but they could not "
+                                       "be marked as sent in the log. %2")
+                            .arg(signedKeys.size())
+                            .arg(error.message()));
+        }
+        const QString result =
+            QStringLiteral("Uploading was successful ! QSO:") + QString::number(signedKeys.size());
+        context.ui.setResult(ResultLabel::LotwUpload, result);
+        return result;
     }
     QString reason = verdict.reason;
     if (!statusOk)
@@ -80,23 +180,27 @@ void judgeReply(WorkflowContext& context, int status, const QString& reply,
                            QStringLiteral("LoTW did not accept the upload:\n%1\nNo QSO was "
                                           "marked as sent; they go with the next upload.")
                                .arg(reason));
+    return QStringLiteral("LoTW did not accept the upload.");
 }
 
-void uploadSignedFile(WorkflowContext& context, const QString& signedPath,
-                      const QByteArray& signedBytes, const AdifExport& exported, int rowCount) {
-    const QUrl address = uploadAddress(context);
+// The outcome in words.
+QString uploadSignedFile(WorkflowContext& context, const QString& signedPath,
+                         const QByteArray& signedBytes, const QVariantList& signedKeys) {
+    const QUrl address = LotwUploadAddress(context.services, context.config.log.lotwUser,
+                                           context.config.log.lotwPassword);
     const QString boundary = MakeBoundary();
-    HttpClient client(context.services);
-    BuildLotwUploadBody(client.body(), boundary, signedPath, signedBytes);
-    client.contentType = QStringLiteral("multipart/form-data; boundary=") + boundary;
-    if (!client.perform(QStringLiteral("POST"), address)) {
+    const HttpAnswer answer = HttpClient(context.services)
+                                  .post(address, LotwUploadBody(boundary, signedPath, signedBytes),
+                                        MultipartContentType(boundary));
+    if (!answer.arrived) {
+        // Compatibility: the failure is named by its network error number first.
         context.ui.showMessage(MessageIcon::Error,
                                QStringLiteral("File was rejected with this Error:") +
-                                   QString::number(client.lastSocketError()) + QLatin1Char('\n') +
-                                   client.lastErrorText());
-        return;
+                                   QString::number(answer.networkError) + QLatin1Char('\n') +
+                                   answer.failure);
+        return QStringLiteral("The upload did not reach LoTW.");
     }
-    judgeReply(context, client.statusCode(), DecodeText(client.body()), exported, rowCount);
+    return judgeReply(context, answer.status, DecodeText(answer.body), signedKeys);
 }
 
 // A working file that cannot be deleted is left in place and named, so the user can remove it.
@@ -116,23 +220,28 @@ void RunLotwUpload(WorkflowContext& context) {
     WorkflowUi& ui = context.ui;
     ui.setProgress(0);
     ui.setResult(ResultLabel::LotwUpload, QString());
+    if (!isStationLocation(ui, ui.lotwUploadInputs().location))
+        return;
 
-    std::unique_ptr<QsoResult> unsent =
-        context.database.SelectUnsentQsos(context.config.LogFileName);
+    std::unique_ptr<QsoResult> unsent = context.database.unsentQsos(context.config.log.qsoTable);
     const int rowCount = unsent->rowCount();
     if (rowCount == 0) {
         ui.showMessage(MessageIcon::Information, QStringLiteral("No QSO to send."));
         return;
     }
 
+    JournaledRun run(context, QStringLiteral("LoTW Upload"));
     const AdifExport exported = ExportUnsentQsos(*unsent, rowCount, context.config,
                                                  [&ui](int percent) { ui.setProgress(percent); });
     // Closed before the slow steps, so the host logger can write to its log meanwhile.
     unsent.reset();
     const QString signedPath = SignedFilePath(exported.path);
-    const QByteArray signedBytes =
-        signWithTrustedQsl(ui.lotwUploadInputs(), exported.path, signedPath);
-    uploadSignedFile(context, signedPath, signedBytes, exported, rowCount);
+    const Signing signing = signWithTrustedQsl(ui.lotwUploadInputs(), exported.path, signedPath);
+    const SignedPart part = signedPart(exported, signedPath, signing);
+    if (!part.leftOut.isEmpty())
+        reportLeftOut(ui, part, signing.words);
+    const QString result = uploadSignedFile(context, signedPath, signing.signedBytes, part.keys);
+    run.finish(result);
 
     if (ui.lotwUploadInputs().clubLogWithLotw)
         RunClubLogStepOfLotw(context, exported.path);

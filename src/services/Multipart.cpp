@@ -1,6 +1,6 @@
 #include "Multipart.h"
 
-#include "hostlog/TextFiles.h"
+#include "core/TextFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,23 +25,27 @@ QString MakeBoundary() {
     // The global generator is seeded once per process from the system's entropy source, so
     // boundaries differ between requests and between runs.
     const quint32 number = QRandomGenerator::global()->bounded(quint32(0x7FFFFFFF));
+    // Compatibility: the boundary's form and the LoTW part's header lines are those LoTW has
+    // always received from this program.
     return QStringLiteral("%1_Synapse_boundary")
         .arg(QString::number(number, 16).toUpper().rightJustified(8, QLatin1Char('0')));
 }
 
-void BuildLotwUploadBody(QByteArray& body, const QString& boundary, const QString& filePath,
-                         const QByteArray& fileBytes) {
-    body += EncodeAnsi(QStringLiteral("--") + boundary + crlf +
-                       QStringLiteral("content-disposition: form-data; name=\"upfile\";") +
-                       QStringLiteral(" filename=\"") + QDir::toNativeSeparators(filePath) +
-                       QLatin1Char('"') + crlf +
-                       QStringLiteral("Content-Type: Application/octet-string") + crlf + crlf);
+QByteArray LotwUploadBody(const QString& boundary, const QString& filePath,
+                          const QByteArray& fileBytes) {
+    QByteArray body =
+        EncodeAnsi(QStringLiteral("--") + boundary + crlf +
+                   QStringLiteral("content-disposition: form-data; name=\"upfile\";") +
+                   QStringLiteral(" filename=\"") + QDir::toNativeSeparators(filePath) + QLatin1Char('"') + crlf +
+                   QStringLiteral("Content-Type: Application/octet-string") + crlf + crlf);
     body += fileBytes;
     body += EncodeAnsi(crlf + QStringLiteral("--") + boundary + QStringLiteral("--") + crlf);
+    return body;
 }
 
-void BuildFormUploadBody(QByteArray& body, const QString& boundary, const QStringList& fields,
-                         const QString& filePath, const QByteArray& fileBytes) {
+QByteArray FormUploadBody(const QString& boundary, const QStringList& fields,
+                          const QString& filePath, const QByteArray& fileBytes) {
+    QByteArray body;
     for (const QString& field : fields) {
         const qsizetype equals = field.indexOf(QLatin1Char('='));
         const QString name = equals < 0 ? field : field.left(equals);
@@ -58,6 +62,11 @@ void BuildFormUploadBody(QByteArray& body, const QString& boundary, const QStrin
                        QStringLiteral("Content-Type: application/octet-stream") + crlf + crlf);
     body += fileBytes;
     body += EncodeAnsi(crlf + QStringLiteral("--") + boundary + QStringLiteral("--") + crlf);
+    return body;
+}
+
+QString MultipartContentType(const QString& boundary) {
+    return QStringLiteral("multipart/form-data; boundary=") + boundary;
 }
 
 } // namespace qslsync

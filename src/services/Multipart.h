@@ -11,10 +11,12 @@ namespace qslsync {
 QString MakeBoundary();
 // The body LoTW takes: one part "upfile" named by the signed file's full path, written with the
 // system's separators.
-void BuildLotwUploadBody(QByteArray& body, const QString& boundary, const QString& filePath,
-                         const QByteArray& fileBytes);
+QByteArray LotwUploadBody(const QString& boundary, const QString& filePath,
+                          const QByteArray& fileBytes);
 // Text fields "name=value" in order, then the part "file" named by the path's last component.
-void BuildFormUploadBody(QByteArray& body, const QString& boundary, const QStringList& fields,
-                         const QString& filePath, const QByteArray& fileBytes);
+QByteArray FormUploadBody(const QString& boundary, const QStringList& fields,
+                          const QString& filePath, const QByteArray& fileBytes);
+// The Content-Type of a body with that boundary.
+QString MultipartContentType(const QString& boundary);
 
 } // namespace qslsync

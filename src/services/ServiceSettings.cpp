@@ -1,42 +1,46 @@
 #include "ServiceSettings.h"
 
-#include "hostlog/AppPaths.h"
-#include "hostlog/Error.h"
+#include "LotwIni.h"
+#include "core/Error.h"
 
 #include <QHostAddress>
-#include <QSettings>
 
 namespace qslsync {
 
 namespace {
 
-// A key's text; an empty or missing key keeps the default. Qt reads an unquoted comma as a
-// list separator, which would empty a value such as a path holding a comma: the pieces are
-// joined again.
-QString textOf(const QSettings& ini, const QString& key, const QString& fallback) {
-    const QVariant value = ini.value(key);
-    const QString text = value.typeId() == QMetaType::QStringList
-                             ? value.toStringList().join(QLatin1Char(','))
-                             : value.toString();
-    return text.trimmed().isEmpty() ? fallback : text.trimmed();
+// A key's text, trimmed and freed of one pair of enclosing double quotes; an empty or missing
+// key keeps the default.
+QString textOf(const IniEntries& section, const QString& key, const QString& fallback) {
+    QString text = IniValue(section, key).value_or(QString()).trimmed();
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        text = text.mid(1, text.size() - 2).trimmed();
+    return text.isEmpty() ? fallback : text;
 }
 
 } // namespace
 
 ServiceSettings ServiceSettings::load(const QString& iniPath) {
     ServiceSettings result;
-    QSettings ini(iniPath, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("Services"));
-    result.lotw = textOf(ini, QStringLiteral("LoTW"), result.lotw);
-    result.eqsl = textOf(ini, QStringLiteral("eQSL"), result.eqsl);
-    result.clubLog = textOf(ini, QStringLiteral("ClubLog"), result.clubLog);
-    result.clubLogApiKey = textOf(ini, QStringLiteral("ClubLogApiKey"), result.clubLogApiKey);
-    result.caCertificates = textOf(ini, QStringLiteral("CACertificates"), result.caCertificates);
+    IniEntries section;
+    try {
+        section = ReadIniSection(iniPath, QStringLiteral("Services"));
+    } catch (const Error&) {
+        // The window told the user when it read its state from the same file; the built-in
+        // addresses serve meanwhile, as for a file without the section.
+        return result;
+    }
+    result.lotw = textOf(section, QStringLiteral("LoTW"), result.lotw);
+    result.eqsl = textOf(section, QStringLiteral("eQSL"), result.eqsl);
+    result.clubLog = textOf(section, QStringLiteral("ClubLog"), result.clubLog);
+    result.clubLogApiKey = textOf(section, QStringLiteral("ClubLogApiKey"), result.clubLogApiKey);
+    result.caCertificates =
+        textOf(section, QStringLiteral("CACertificates"), result.caCertificates);
     return result;
 }
 
 ServiceSettings ServiceSettings::loadDefault() {
-    return load(ProgramFile(QStringLiteral("lotw.ini")));
+    return load(LotwIniPath());
 }
 
 QUrl ServiceSettings::checkedBase(const QString& address, const QString& settingName) {

@@ -15,7 +15,8 @@ struct ServiceSettings {
     // A PEM file of further trusted root certificates; empty for none.
     QString caCertificates;
 
-    // Reads [Services] of the ini file; missing keys keep their defaults.
+    // Reads [Services] of lotw.ini; missing keys, and a file that cannot be read, keep the
+    // defaults.
     static ServiceSettings load(const QString& iniPath);
     // The lotw.ini next to the executable.
     static ServiceSettings loadDefault();

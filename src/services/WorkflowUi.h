@@ -1,7 +1,11 @@
 #pragma once
 
+#include "hostlog/Journal.h"
+
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace qslsync {
 
@@ -14,6 +18,7 @@ struct LotwUploadInputs {
     QString location;
     bool keepFiles = false;
     bool clubLogWithLotw = false;
+    bool preview = false; // "Preview changes first"
 };
 
 struct DownloadInputs {
@@ -21,6 +26,15 @@ struct DownloadInputs {
     bool interval = false;
     QDate intervalStart;
     QDate intervalEnd;
+    bool preview = false; // "Preview changes first"
+};
+
+// What a run would change, shown before anything is written: every change (QSO, log, field,
+// old and new value) and the confirmations that matched no QSO.
+struct ChangePreview {
+    QString workflow;
+    QList<JournalChange> changes;
+    QStringList unmatched;
 };
 
 // What a LoTW confirmation copies into the log; read anew for every row.
@@ -55,6 +69,13 @@ public:
     virtual void setSinceDate(SinceDate which, const QDate& date) = 0;
     virtual CopyOptions copyOptions() = 0;
     virtual ClubLogAccount clubLogAccount() = 0;
+
+    // The "Preview" window: true for "Apply", false for "Cancel". Without a window to ask, the
+    // preview is cancelled and nothing is written.
+    virtual bool confirmPreview(const ChangePreview& preview) {
+        Q_UNUSED(preview);
+        return false;
+    }
 
     // The Club Log info window.
     virtual void openClubLogInfo() = 0;

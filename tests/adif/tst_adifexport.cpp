@@ -1,9 +1,11 @@
 #include "TestProfile.h"
 
+#include "SeamGuard.h"
+#include "TestClock.h"
 #include "adif/AdifExport.h"
-#include "hostlog/AppPaths.h"
-#include "hostlog/Clock.h"
-#include "hostlog/Error.h"
+#include "core/AppPaths.h"
+#include "core/Clock.h"
+#include "core/Error.h"
 #include "hostlog/LogDatabase.h"
 
 #include <QtTest>
@@ -16,10 +18,8 @@ using namespace qslsync;
 
 namespace {
 
-class FixedClock : public Clock {
-public:
-    QDateTime nowLocal() const override { return QDateTime(QDate(2025, 1, 21), QTime(14, 5, 9)); }
-};
+// The export's moment: 14:05:09 local time on 21 January 2025.
+const QDateTime exportMoment(QDate(2025, 1, 21), QTime(12, 5, 9), Qt::UTC);
 
 const QString fileName = QStringLiteral("LoTW_ADIF_20250121140509.adi");
 
@@ -54,17 +54,13 @@ struct Qso {
 class ExportFixture {
 public:
     ExportFixture() {
-        Clock::setCurrent(&clock_);
-        SetProgramFolder(dir_.path() + QStringLiteral("/program"));
+        seams_.replace(Clock::setCurrent, &clock_);
+        seams_.replace(SetProgramFolder, dir_.path() + QStringLiteral("/program"));
         QDir().mkpath(dir_.path() + QStringLiteral("/program"));
         QDir().mkpath(installPath() + QStringLiteral("db"));
-        config.InstallPath = installPath();
-        config.Freqformat1_Checked = true;
+        config.installPath = installPath();
+        config.frequencyFlags[0] = true;
         writeSubmodes("BPSK31=PSK\r\nFT4=MFSK\r\nno equals sign\r\nFT4=WRONG\r\nUSB=SSB\r\n");
-    }
-    ~ExportFixture() {
-        Clock::setCurrent(nullptr);
-        SetProgramFolder(QString());
     }
 
     QString installPath() const { return dir_.path() + QStringLiteral("/Morvex_Log/"); }
@@ -100,11 +96,11 @@ public:
             }
         }
         QSqlDatabase::removeDatabase(connection);
-        database.OpenLogDatabase(installPath());
+        database.openHostDatabase(installPath());
     }
 
     AdifExport exportLog() {
-        const auto unsent = database.SelectUnsentQsos(QStringLiteral("Log_Test"));
+        const auto unsent = database.unsentQsos(QStringLiteral("Log_Test"));
         return ExportUnsentQsos(*unsent, unsent->rowCount(), config,
                                 [this](int percent) { progress << percent; });
     }
@@ -120,7 +116,8 @@ public:
 
 private:
     QTemporaryDir dir_;
-    FixedClock clock_;
+    TestClock clock_{exportMoment};
+    SeamGuards seams_;
 };
 
 // A reader of ADIF written for this test: a header up to <EOH>, then fields read by their
@@ -187,7 +184,7 @@ private Q_SLOTS:
         bool eventHandled = false;
         QList<bool> handledAtProgress;
         QTimer::singleShot(0, [&] { eventHandled = true; });
-        const auto unsent = fixture.database.SelectUnsentQsos(QStringLiteral("Log_Test"));
+        const auto unsent = fixture.database.unsentQsos(QStringLiteral("Log_Test"));
         const AdifExport result =
             ExportUnsentQsos(*unsent, unsent->rowCount(), fixture.config, [&](int percent) {
                 fixture.progress << percent;
@@ -298,7 +295,7 @@ private Q_SLOTS:
         QFETCH(QString, record);
 
         ExportFixture fixture;
-        fixture.config.Freqformat1_Checked = flag1;
+        fixture.config.frequencyFlags[0] = flag1;
         Qso qso;
         qso.call = call;
         qso.time = time;
@@ -326,6 +323,15 @@ private Q_SLOTS:
                                     << "time";
         QTest::newRow("frequency no number") << "12:00" << 14.0 << "abc"
                                              << "abc";
+        // Numbers, but no frequency: nothing to write into FREQ.
+        QTest::newRow("frequency infinite") << "12:00" << 14.0 << "inf"
+                                            << "inf";
+        QTest::newRow("frequency not a number") << "12:00" << 14.0 << "nan"
+                                                << "nan";
+        QTest::newRow("frequency beyond every band") << "12:00" << 14.0 << "1e300"
+                                                     << "1e300";
+        QTest::newRow("frequency below zero") << "12:00" << 14.0 << "-14.074.00"
+                                              << "-1407400";
         QTest::newRow("band in no amateur band") << "12:00" << 3.0 << "3.000.00"
                                                  << "3 MHz";
         QTest::newRow("band between two bands") << "12:00" << 14.5 << "14.500.00"
@@ -410,19 +416,18 @@ private Q_SLOTS:
             qEnvironmentVariable("QSLSYNC_SOURCE_DIR") + QStringLiteral("/data/Submode.txt");
         QFile::remove(profile.programFolder() + QStringLiteral("Submode.txt"));
         QVERIFY(QFile::copy(shipped, profile.programFolder() + QStringLiteral("Submode.txt")));
-        FixedClock clock;
-        Clock::setCurrent(&clock);
+        const TestClock clock(exportMoment);
+        const SeamGuard clockInPlace(Clock::setCurrent, &clock);
         HostConfig config;
-        config.InstallPath = profile.installPath();
-        config.Freqformat1_Checked = true;
+        config.installPath = profile.installPath();
+        config.frequencyFlags[0] = true;
         LogDatabase database(QStringLiteral("readback"));
-        database.OpenLogDatabase(profile.installPath());
+        database.openHostDatabase(profile.installPath());
         const QString table = profile.profile().logTables.first();
-        const auto unsent = database.SelectUnsentQsos(table);
+        const auto unsent = database.unsentQsos(table);
         const int rows = unsent->rowCount();
         QVERIFY(rows >= 20);
         const AdifExport result = ExportUnsentQsos(*unsent, rows, config, {});
-        Clock::setCurrent(nullptr);
 
         QFile file(result.path);
         QVERIFY(file.open(QIODevice::ReadOnly));

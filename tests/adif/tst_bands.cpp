@@ -1,5 +1,5 @@
 #include "adif/Bands.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
 
 #include <QtTest>
 

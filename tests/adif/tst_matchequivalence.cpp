@@ -6,7 +6,7 @@
 #include "TestProfile.h"
 
 #include "adif/ReportMatcher.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "hostlog/LogDatabase.h"
 
 #include <QtTest>
@@ -84,10 +84,10 @@ Outcome matchReport(LogDatabase& database, ReportForm form, const QStringList& l
     ReportQso record;
     const RowAction action = markConfirmed(form, record, outcome.handed);
     for (const QString& line : lines) {
-        if (form == ReportForm::Lotw ? !ReadLotwLine(record, line) : !ReadEqslLine(record, line))
+        if (!ReadReportLine(form, record, line))
             continue;
         NormaliseReportQso(record, form);
-        if (matcher.MatchReportQso(record, action))
+        if (matcher.match(record, action))
             ++outcome.confirmed;
         else
             outcome.unmatched << UnmatchedLine(record);
@@ -208,7 +208,7 @@ private Q_SLOTS:
         QStringList handed;
         const RowAction action = markConfirmed(ReportForm::Lotw, record, handed);
         record.call = QStringLiteral("K1AAA");
-        QVERIFY(matcher.MatchReportQso(record, action)); // the index is read here
+        QVERIFY(matcher.match(record, action)); // the index is read here
 
         // Confirmed in the host logger meanwhile, call corrected, deleted.
         run(db, QStringLiteral("UPDATE Log_Main SET LoTWRec = -1, LoTWRecDate = "
@@ -217,11 +217,11 @@ private Q_SLOTS:
         run(db, QStringLiteral("DELETE FROM Log_Main WHERE ID = 4"));
 
         record.call = QStringLiteral("K1BBB");
-        QVERIFY(matcher.MatchReportQso(record, action));
+        QVERIFY(matcher.match(record, action));
         record.call = QStringLiteral("K1CCC");
-        QVERIFY(!matcher.MatchReportQso(record, action));
+        QVERIFY(!matcher.match(record, action));
         record.call = QStringLiteral("K1DDD");
-        QVERIFY(!matcher.MatchReportQso(record, action));
+        QVERIFY(!matcher.match(record, action));
 
         QCOMPARE(handed, (QStringList{"1:K1AAA", "2:K1BBB"}));
         QSqlQuery query(db);

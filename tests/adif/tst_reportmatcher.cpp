@@ -1,9 +1,9 @@
 #include "TestProfile.h"
 
 #include "adif/ReportMatcher.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
+#include "core/TextFiles.h"
 #include "hostlog/LogDatabase.h"
-#include "hostlog/TextFiles.h"
 
 #include <QtTest>
 
@@ -18,7 +18,7 @@ namespace {
 // Its logs start empty here, and each test writes the QSOs it needs.
 class MatchFixture {
 public:
-    MatchFixture() : profile_(0) { database.OpenLogDatabase(profile_.installPath()); }
+    MatchFixture() : profile_(0) { database.openHostDatabase(profile_.installPath()); }
 
     void addQso(const QString& table, const QString& call, const QString& date, const QString& time,
                 double digiBand, const QString& mode) {
@@ -130,11 +130,11 @@ private Q_SLOTS:
         ReportMatcher matcher = fixture.matcher("Home", ReportForm(form));
         int calls = 0;
         const RowAction action = MatchFixture::setFlag(flag);
-        QVERIFY(matcher.MatchReportQso(MatchFixture::confirmation("k1abc", "14", day, "FT8"),
-                                       [&](QsoResult& row) {
-                                           ++calls;
-                                           action(row);
-                                       }));
+        QVERIFY(matcher.match(MatchFixture::confirmation("k1abc", "14", day, "FT8"),
+                              [&](QsoResult& row) {
+                                  ++calls;
+                                  action(row);
+                              }));
         QCOMPARE(calls, changed.size());
         QCOMPARE(fixture.flagged(flag), changed);
         QVERIFY(fixture.searchFailures.isEmpty());
@@ -169,7 +169,7 @@ private Q_SLOTS:
             ReportQso record = MatchFixture::confirmation(call, band, day, "FT8");
             record.bandKnown = bandKnown;
             bool acted = false;
-            QVERIFY(!matcher.MatchReportQso(record, [&](QsoResult&) { acted = true; }));
+            QVERIFY(!matcher.match(record, [&](QsoResult&) { acted = true; }));
             QVERIFY(!acted);
         }
         QVERIFY(fixture.searchFailures.isEmpty());
@@ -179,8 +179,8 @@ private Q_SLOTS:
         MatchFixture fixture;
         fixture.addQso("Log_Main", "K1'AB", "2026-03-01", "18:15:00", 14, "FT8");
         ReportMatcher matcher = fixture.matcher("Home", ReportForm::Lotw);
-        QVERIFY(matcher.MatchReportQso(MatchFixture::confirmation("K1'AB", "14", day, "FT8"),
-                                       MatchFixture::setFlag("LoTWRec")));
+        QVERIFY(matcher.match(MatchFixture::confirmation("K1'AB", "14", day, "FT8"),
+                              MatchFixture::setFlag("LoTWRec")));
         QCOMPARE(fixture.flagged("LoTWRec"), QStringList{"Log_Main:18:15:00"});
     }
 
@@ -193,15 +193,14 @@ private Q_SLOTS:
 
         // LoTW: reported, and the other logs are still searched.
         ReportMatcher lotw = fixture.matcher("Home", ReportForm::Lotw);
-        QVERIFY(lotw.MatchReportQso(record, MatchFixture::setFlag("LoTWRec")));
+        QVERIFY(lotw.match(record, MatchFixture::setFlag("LoTWRec")));
         QCOMPARE(fixture.searchFailures, QStringList{"Error in K1ABC"});
         QCOMPARE(fixture.flagged("LoTWRec"), QStringList{"Log_Portable:18:15:00"});
 
         // eQSL: the error ends the run.
         fixture.searchFailures.clear();
         ReportMatcher eqsl = fixture.matcher("Home", ReportForm::Eqsl);
-        QVERIFY_THROWS_EXCEPTION(Error,
-                                 eqsl.MatchReportQso(record, MatchFixture::setFlag("LoTWRec")));
+        QVERIFY_THROWS_EXCEPTION(Error, eqsl.match(record, MatchFixture::setFlag("LoTWRec")));
         QVERIFY(fixture.searchFailures.isEmpty());
     }
 
@@ -211,8 +210,8 @@ private Q_SLOTS:
         fixture.addQso("Log_Main", "K1ABC", "2026-03-01", "18:15:00", 14, "FT8");
         ReportMatcher matcher = fixture.matcher("Home", ReportForm::Lotw);
         QVERIFY_THROWS_EXCEPTION(
-            Error, matcher.MatchReportQso(MatchFixture::confirmation("K1ABC", "14", day, "FT8"),
-                                          MatchFixture::setFlag("NoSuchField")));
+            Error, matcher.match(MatchFixture::confirmation("K1ABC", "14", day, "FT8"),
+                                 MatchFixture::setFlag("NoSuchField")));
         QVERIFY(fixture.searchFailures.isEmpty());
     }
 
@@ -267,12 +266,10 @@ private Q_SLOTS:
         QStringList unmatched;
         ReportQso record;
         for (const QString& line : ReadTextLines(TestDataFile(file))) {
-            const bool complete = ReportForm(form) == ReportForm::Lotw ? ReadLotwLine(record, line)
-                                                                       : ReadEqslLine(record, line);
-            if (!complete)
+            if (!ReadReportLine(ReportForm(form), record, line))
                 continue;
             NormaliseReportQso(record, ReportForm(form));
-            if (!matcher.MatchReportQso(record, MatchFixture::setFlag(flag)))
+            if (!matcher.match(record, MatchFixture::setFlag(flag)))
                 unmatched << record.call;
             record.clear();
         }

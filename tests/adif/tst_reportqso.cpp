@@ -1,8 +1,8 @@
 #include "TestProfile.h"
 
 #include "adif/ReportQso.h"
-#include "hostlog/Error.h"
-#include "hostlog/TextFiles.h"
+#include "core/Error.h"
+#include "core/TextFiles.h"
 
 #include <QtTest>
 
@@ -45,9 +45,7 @@ QStringList normalisedLines(const QStringList& lines, ReportForm form) {
     QStringList result;
     ReportQso record;
     for (const QString& line : lines) {
-        const bool complete =
-            form == ReportForm::Lotw ? ReadLotwLine(record, line) : ReadEqslLine(record, line);
-        if (!complete)
+        if (!ReadReportLine(form, record, line))
             continue;
         NormaliseReportQso(record, form);
         result << UnmatchedLine(record);

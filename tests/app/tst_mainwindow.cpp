@@ -1,14 +1,18 @@
+#include "Controls.h"
+#include "LogFile.h"
 #include "MemoryCredentialStore.h"
+#include "SeamGuard.h"
+#include "TestHostWindows.h"
 #include "TestProfile.h"
 #include "app/AppStyle.h"
+#include "app/ClubLogInfoWindow.h"
 #include "app/ErrorBox.h"
+#include "app/MainWindow.h"
 #include "app/ServiceBadge.h"
-#include "app/TfrmClublog.h"
-#include "app/TfrmMain.h"
-#include "hostlog/AppPaths.h"
-#include "hostlog/Error.h"
+#include "core/AppPaths.h"
+#include "core/Error.h"
+#include "core/TextEditor.h"
 #include "hostlog/HostWindows.h"
-#include "hostlog/Routines.h"
 #include "services/WorkflowContext.h"
 
 #include <QApplication>
@@ -24,7 +28,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -32,42 +35,16 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <QUrlQuery>
 #include <memory>
 
 using namespace qslsync;
 
 namespace {
 
-// The host logger's QSO entry window as the tests want it: absent, or showing a log selector
-// whose text is read through the same 20-character buffer as the real one.
-class HostWindowsStandIn : public HostWindows {
-public:
-    std::optional<QString> selector;
-    std::optional<QString> logSelectorText() override {
-        if (!selector)
-            return std::nullopt;
-        return selector->left(19);
-    }
-    bool clickLogSelector() override { return false; }
-};
-
 struct Shown {
     MessageIcon icon;
     QString text;
 };
-
-// Runs a statement on the profile's log database through a connection of the test's own.
-void execOnLog(const QString& databaseFile, const QString& statement) {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "test-side");
-        db.setDatabaseName(databaseFile);
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY2(query.exec(statement), qPrintable(statement));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("test-side"));
-}
 
 // The lines of one section of an ini text, without the header.
 QStringList sectionLines(const QString& text, const QString& section) {
@@ -99,10 +76,13 @@ private Q_SLOTS:
     void buttonFollowsTab();
     void intervalAndPasswordToggles();
     void stateRoundTrip();
+    void stateFileEncodings_data();
+    void stateFileEncodings();
     void storedPosition_data();
     void storedPosition();
     void unreadableValuesAreSkipped();
-    void unwritableStateFileIsReported();
+    void stateFileProblemShownOnce_data();
+    void stateFileProblemShownOnce();
     void passwordMovesIntoStore();
     void passwordWithoutStoreLivesForTheRun();
     void timerAdoption_data();
@@ -110,25 +90,28 @@ private Q_SLOTS:
     void timerErrorShownOnce();
     void noAdoptionDuringRun();
     void workflowErrorIsShownAndWindowStaysUsable();
+    void runEndsWhateverItThrows_data();
+    void runEndsWhateverItThrows();
     void ignoreListOpensInEditor();
-    void loginPages_data();
     void loginPages();
     void malformedServiceAddressIsReported();
     void clubLogInfoWindow();
     void screenshots();
 
 private:
-    std::unique_ptr<TfrmMain> openWindow();
+    std::unique_ptr<MainWindow> openWindow();
     QString iniFile() const { return profile_->programFolder() + QStringLiteral("lotw.ini"); }
     void writeIni(const QByteArray& text);
     QString iniText() const;
-    void clickTab(TfrmMain& window, int index);
+    QByteArray iniBytes() const;
+    void clickTab(MainWindow& window, int index);
     QStringList errors() const;
 
     std::unique_ptr<TestProfile> profile_;
     HostConfig config_;
     MemoryCredentialStore store_;
-    HostWindowsStandIn hostWindows_;
+    TestHostWindows hostWindows_;
+    SeamGuards seams_;
     QList<Shown> shown_;
     QList<QUrl> opened_;
 };
@@ -144,26 +127,21 @@ void TestMainWindow::init() {
     hostWindows_.selector.reset();
     shown_.clear();
     opened_.clear();
-    CredentialStore::setCurrent(&store_);
-    HostWindows::setSystem(&hostWindows_);
-    SetMessageBoxPresenter([this](MessageIcon icon, const QString& text) {
+    seams_.replace(CredentialStore::setCurrent, &store_);
+    seams_.replace(HostWindows::setCurrent, &hostWindows_);
+    seams_.replace(SetMessageBoxPresenter, [this](MessageIcon icon, const QString& text) {
         shown_.append({icon, text});
     });
-    TfrmMain::setUrlOpener([this](const QUrl& url) { opened_.append(url); });
+    seams_.replace(MainWindow::setUrlOpener, [this](const QUrl& url) { opened_.append(url); });
 }
 
 void TestMainWindow::cleanup() {
-    TfrmMain::setWorkflowRunner({});
-    TfrmMain::setUrlOpener({});
-    TfrmMain::setFileChooser({});
-    SetMessageBoxPresenter({});
-    HostWindows::setSystem(nullptr);
-    CredentialStore::setCurrent(nullptr);
+    seams_.restore();
     profile_.reset();
 }
 
-std::unique_ptr<TfrmMain> TestMainWindow::openWindow() {
-    auto window = std::make_unique<TfrmMain>(config_);
+std::unique_ptr<MainWindow> TestMainWindow::openWindow() {
+    auto window = std::make_unique<MainWindow>(config_);
     window->show();
     return window;
 }
@@ -179,8 +157,13 @@ QString TestMainWindow::iniText() const {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-void TestMainWindow::clickTab(TfrmMain& window, int index) {
-    QTabBar* bar = window.RzPageControl1->tabBar();
+QByteArray TestMainWindow::iniBytes() const {
+    QFile file(iniFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestMainWindow::clickTab(MainWindow& window, int index) {
+    QTabBar* bar = Control<QTabWidget>(window, "RzPageControl1")->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
 }
 
@@ -207,66 +190,78 @@ void TestMainWindow::firstRunShowsInitialState() {
         QCOMPARE(window->font().family(), QStringLiteral("Tahoma"));
     QCOMPARE(QFontInfo(window->font()).family(), window->font().family());
     QCOMPARE(window->font().pointSize(), 8);
-    QVERIFY(window->Timer->isActive());
-    QCOMPARE(window->Timer->interval(), 1000);
-    QCOMPARE(window->StatusText->text(), QStringLiteral("QSL Sync " QSLSYNC_VERSION));
+    QVERIFY(Control<QTimer>(*window, "Timer")->isActive());
+    QCOMPARE(Control<QTimer>(*window, "Timer")->interval(), 1000);
+    QCOMPARE(Control<QLabel>(*window, "StatusText")->text(),
+             QStringLiteral("QSL Sync " QSLSYNC_VERSION));
 
     // What creation filled in from the host logger's profile.
     QCOMPARE(window->windowTitle(), QStringLiteral("Main"));
-    QCOMPARE(config_.LogFileName, QStringLiteral("Log_Main"));
-    QCOMPARE(window->edTrustedQSLPatch->text(), QStringLiteral("/opt/tqsl/bin/tqsl"));
-    QCOMPARE(window->edLocation->count(), 2);
-    QCOMPARE(window->edLocation->itemText(0), QStringLiteral("Home"));
-    QCOMPARE(window->edLocation->itemText(1), QStringLiteral("Portable"));
-    QCOMPARE(window->DateTimePickerLoTW->date(), QDate(2025, 1, 1));
-    QCOMPARE(window->DateTimePickereQSL->date(), QDate(2025, 1, 1));
+    QCOMPARE(config_.log.qsoTable, QStringLiteral("Log_Main"));
+    QCOMPARE(Control<QLineEdit>(*window, "edTrustedQSLPatch")->text(),
+             QStringLiteral("/opt/tqsl/bin/tqsl"));
+    QCOMPARE(Control<QComboBox>(*window, "edLocation")->count(), 2);
+    QCOMPARE(Control<QComboBox>(*window, "edLocation")->itemText(0), QStringLiteral("Home"));
+    QCOMPARE(Control<QComboBox>(*window, "edLocation")->itemText(1), QStringLiteral("Portable"));
+    QCOMPARE(Control<QDateEdit>(*window, "DateTimePickerLoTW")->date(), QDate(2025, 1, 1));
+    QCOMPARE(Control<QDateEdit>(*window, "DateTimePickereQSL")->date(), QDate(2025, 1, 1));
 
     // The initial state of the controls.
-    QCOMPARE(window->RzPageControl1->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
-    QCOMPARE(window->RzPageControl1->tabText(0), QStringLiteral("LoTW Upload"));
-    QCOMPARE(window->RzPageControl1->tabText(3), QStringLiteral("Clublog settings"));
-    QCOMPARE(window->btnAction->text(), QStringLiteral("Upload report"));
-    QVERIFY(window->btnAction->isEnabled());
-    QCOMPARE(window->edLocation->currentText(), QStringLiteral("edLocation"));
-    QCOMPARE(window->cmbCNTY->currentText(), QStringLiteral("cmbCNTY"));
-    QCOMPARE(window->cmbCNTY->count(), 4);
-    for (QCheckBox* box : {window->cbKeep, window->cbClublog, window->cbCNTY, window->cbUpdateIOTA,
-                           window->cbUpdateloc, window->cbUpdatestate, window->cbLoadfromDate,
-                           window->cbInterval, window->CheckBox1})
+    QCOMPARE(Control<QTabWidget>(*window, "RzPageControl1")->currentWidget()->objectName(),
+             QStringLiteral("TabSheet1"));
+    QCOMPARE(Control<QTabWidget>(*window, "RzPageControl1")->tabText(0),
+             QStringLiteral("LoTW Upload"));
+    QCOMPARE(Control<QTabWidget>(*window, "RzPageControl1")->tabText(3),
+             QStringLiteral("Clublog settings"));
+    QCOMPARE(Control<QPushButton>(*window, "btnAction")->text(), QStringLiteral("Upload report"));
+    QVERIFY(Control<QPushButton>(*window, "btnAction")->isEnabled());
+    QCOMPARE(Control<QComboBox>(*window, "edLocation")->currentText(),
+             QStringLiteral("edLocation"));
+    QCOMPARE(Control<QComboBox>(*window, "cmbCNTY")->currentText(), QStringLiteral("cmbCNTY"));
+    QCOMPARE(Control<QComboBox>(*window, "cmbCNTY")->count(), 4);
+    for (QCheckBox* box :
+         {Control<QCheckBox>(*window, "cbKeep"), Control<QCheckBox>(*window, "cbClublog"),
+          Control<QCheckBox>(*window, "cbCNTY"), Control<QCheckBox>(*window, "cbUpdateIOTA"),
+          Control<QCheckBox>(*window, "cbUpdateloc"), Control<QCheckBox>(*window, "cbUpdatestate"),
+          Control<QCheckBox>(*window, "cbLoadfromDate"), Control<QCheckBox>(*window, "cbInterval"),
+          Control<QCheckBox>(*window, "CheckBox1")})
         QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
-    for (QLineEdit* edit : {window->clublogemail, window->callsign, window->password})
+    for (QLineEdit* edit :
+         {Control<QLineEdit>(*window, "clublogemail"), Control<QLineEdit>(*window, "callsign"),
+          Control<QLineEdit>(*window, "password")})
         QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
-    QCOMPARE(window->password->echoMode(), QLineEdit::Password);
-    QCOMPARE(window->ProgressBar->value(), 0);
-    QCOMPARE(window->DateTimePicker1->date(), QDate(2023, 1, 26));
-    QVERIFY(!window->DateTimePicker1->isVisibleTo(window->TabSheet2));
-    QVERIFY(!window->DateTimePicker3->isVisibleTo(window->TabSheet3));
+    QCOMPARE(Control<QLineEdit>(*window, "password")->echoMode(), QLineEdit::Password);
+    QCOMPARE(Control<QProgressBar>(*window, "ProgressBar")->value(), 0);
+    QCOMPARE(Control<QDateEdit>(*window, "DateTimePicker1")->date(), QDate(2023, 1, 26));
+    QVERIFY(!Control<QDateEdit>(*window, "DateTimePicker1")
+                 ->isVisibleTo(Control<QWidget>(*window, "TabSheet2")));
+    QVERIFY(!Control<QDateEdit>(*window, "DateTimePicker3")
+                 ->isVisibleTo(Control<QWidget>(*window, "TabSheet3")));
 }
 
 void TestMainWindow::creationErrorIsShownAndWindowOpens() {
     // Without InstallPath the database cannot be found: the error box says so, and what was
     // loaded before that step is in the window.
-    {
-        QSettings registry(profile_->profile().registryFile, QSettings::IniFormat);
-        registry.remove(QStringLiteral("Morvex_Log3/InstallPath"));
-    }
+    profile_->setRegistryValue(QStringLiteral("Morvex_Log3/InstallPath"), QVariant());
     auto window = openWindow();
     QCOMPARE(errors().size(), 1);
     QVERIFY(window->isVisible());
-    QCOMPARE(window->edTrustedQSLPatch->text(), QStringLiteral("/opt/tqsl/bin/tqsl"));
-    QCOMPARE(window->edLocation->count(), 2);
-    QVERIFY(config_.LogFileName.isEmpty());
-    QCOMPARE(window->StatusText->text(), QStringLiteral("QSL Sync " QSLSYNC_VERSION));
+    QCOMPARE(Control<QLineEdit>(*window, "edTrustedQSLPatch")->text(),
+             QStringLiteral("/opt/tqsl/bin/tqsl"));
+    QCOMPARE(Control<QComboBox>(*window, "edLocation")->count(), 2);
+    QVERIFY(config_.log.qsoTable.isEmpty());
+    QCOMPARE(Control<QLabel>(*window, "StatusText")->text(),
+             QStringLiteral("QSL Sync " QSLSYNC_VERSION));
 }
 
 void TestMainWindow::buttonFollowsTab() {
     writeIni("[TfrmMain]\nRzPageControl1.ActivePage=TabSheet4\n");
     {
         auto window = openWindow();
-        QCOMPARE(window->RzPageControl1->currentIndex(), 3);
-        QVERIFY(!window->btnAction->isEnabled());
-        QCOMPARE(window->btnAction->text(), QStringLiteral("Action"));
-        QVERIFY(!window->ProgressBar->isEnabled());
+        QCOMPARE(Control<QTabWidget>(*window, "RzPageControl1")->currentIndex(), 3);
+        QVERIFY(!Control<QPushButton>(*window, "btnAction")->isEnabled());
+        QCOMPARE(Control<QPushButton>(*window, "btnAction")->text(), QStringLiteral("Action"));
+        QVERIFY(!Control<QProgressBar>(*window, "ProgressBar")->isEnabled());
         window->close();
     }
 
@@ -274,44 +269,50 @@ void TestMainWindow::buttonFollowsTab() {
     auto window = openWindow();
     window->setProgress(40);
     clickTab(*window, 3);
-    QCOMPARE(window->btnAction->text(), QStringLiteral("Upload report"));
-    QVERIFY(!window->btnAction->isEnabled());
-    QVERIFY(!window->ProgressBar->isEnabled());
-    QCOMPARE(window->ProgressBar->value(), 0);
+    QCOMPARE(Control<QPushButton>(*window, "btnAction")->text(), QStringLiteral("Upload report"));
+    QVERIFY(!Control<QPushButton>(*window, "btnAction")->isEnabled());
+    QVERIFY(!Control<QProgressBar>(*window, "ProgressBar")->isEnabled());
+    QCOMPARE(Control<QProgressBar>(*window, "ProgressBar")->value(), 0);
 
     window->setProgress(55);
     clickTab(*window, 2);
-    QCOMPARE(window->btnAction->text(), QStringLiteral("Download report"));
-    QVERIFY(window->btnAction->isEnabled());
-    QVERIFY(window->ProgressBar->isEnabled());
-    QCOMPARE(window->ProgressBar->value(), 0);
+    QCOMPARE(Control<QPushButton>(*window, "btnAction")->text(), QStringLiteral("Download report"));
+    QVERIFY(Control<QPushButton>(*window, "btnAction")->isEnabled());
+    QVERIFY(Control<QProgressBar>(*window, "ProgressBar")->isEnabled());
+    QCOMPARE(Control<QProgressBar>(*window, "ProgressBar")->value(), 0);
 
     clickTab(*window, 1);
-    QCOMPARE(window->btnAction->text(), QStringLiteral("Download report"));
+    QCOMPARE(Control<QPushButton>(*window, "btnAction")->text(), QStringLiteral("Download report"));
     clickTab(*window, 0);
-    QCOMPARE(window->btnAction->text(), QStringLiteral("Upload report"));
+    QCOMPARE(Control<QPushButton>(*window, "btnAction")->text(), QStringLiteral("Upload report"));
 }
 
 void TestMainWindow::intervalAndPasswordToggles() {
     auto window = openWindow();
-    window->cbLoadfromDate->click();
-    for (QWidget* shown : std::initializer_list<QWidget*>{window->Label5, window->DateTimePicker1,
-                                                          window->Label6, window->DateTimePicker2})
-        QVERIFY2(shown->isVisibleTo(window->TabSheet2), qPrintable(shown->objectName()));
-    for (QWidget* hidden : std::initializer_list<QWidget*>{window->Label7, window->DateTimePicker3,
-                                                           window->Label8, window->DateTimePicker4})
-        QVERIFY2(!hidden->isVisibleTo(window->TabSheet3), qPrintable(hidden->objectName()));
-    window->cbLoadfromDate->click();
-    QVERIFY(!window->DateTimePicker2->isVisibleTo(window->TabSheet2));
+    Control<QCheckBox>(*window, "cbLoadfromDate")->click();
+    for (QWidget* shown : std::initializer_list<QWidget*>{
+             Control<QLabel>(*window, "Label5"), Control<QDateEdit>(*window, "DateTimePicker1"),
+             Control<QLabel>(*window, "Label6"), Control<QDateEdit>(*window, "DateTimePicker2")})
+        QVERIFY2(shown->isVisibleTo(Control<QWidget>(*window, "TabSheet2")),
+                 qPrintable(shown->objectName()));
+    for (QWidget* hidden : std::initializer_list<QWidget*>{
+             Control<QLabel>(*window, "Label7"), Control<QDateEdit>(*window, "DateTimePicker3"),
+             Control<QLabel>(*window, "Label8"), Control<QDateEdit>(*window, "DateTimePicker4")})
+        QVERIFY2(!hidden->isVisibleTo(Control<QWidget>(*window, "TabSheet3")),
+                 qPrintable(hidden->objectName()));
+    Control<QCheckBox>(*window, "cbLoadfromDate")->click();
+    QVERIFY(!Control<QDateEdit>(*window, "DateTimePicker2")
+                 ->isVisibleTo(Control<QWidget>(*window, "TabSheet2")));
 
-    window->cbInterval->click();
-    QVERIFY(window->DateTimePicker4->isVisibleTo(window->TabSheet3));
+    Control<QCheckBox>(*window, "cbInterval")->click();
+    QVERIFY(Control<QDateEdit>(*window, "DateTimePicker4")
+                ->isVisibleTo(Control<QWidget>(*window, "TabSheet3")));
     QCOMPARE(window->downloadInputs(SinceDate::Eqsl).interval, true);
 
-    window->CheckBox1->click();
-    QCOMPARE(window->password->echoMode(), QLineEdit::Normal);
-    window->CheckBox1->click();
-    QCOMPARE(window->password->echoMode(), QLineEdit::Password);
+    Control<QCheckBox>(*window, "CheckBox1")->click();
+    QCOMPARE(Control<QLineEdit>(*window, "password")->echoMode(), QLineEdit::Normal);
+    Control<QCheckBox>(*window, "CheckBox1")->click();
+    QCOMPARE(Control<QLineEdit>(*window, "password")->echoMode(), QLineEdit::Password);
 }
 
 void TestMainWindow::stateRoundTrip() {
@@ -320,18 +321,18 @@ void TestMainWindow::stateRoundTrip() {
     const QString location = QStringLiteral("Home, QTH = Ölberg");
     {
         auto window = openWindow();
-        window->edLocation->setEditText(location);
-        window->RzPageControl1->setCurrentIndex(2);
-        window->callsign->setText(QStringLiteral("N0CALL/P"));
-        window->cbClublog->setChecked(true);
-        window->cbKeep->setChecked(true);
-        window->clublogemail->setText(QStringLiteral(" op@example.org "));
-        window->password->setText(QStringLiteral("pw;with=odd\\chars"));
-        window->cbCNTY->setChecked(true);
-        window->cbUpdateIOTA->setChecked(false);
-        window->cbUpdateloc->setChecked(true);
-        window->cbUpdatestate->setChecked(true);
-        window->cmbCNTY->setEditText(QStringLiteral("State3"));
+        Control<QComboBox>(*window, "edLocation")->setEditText(location);
+        Control<QTabWidget>(*window, "RzPageControl1")->setCurrentIndex(2);
+        Control<QLineEdit>(*window, "callsign")->setText(QStringLiteral("N0CALL/P"));
+        Control<QCheckBox>(*window, "cbClublog")->setChecked(true);
+        Control<QCheckBox>(*window, "cbKeep")->setChecked(true);
+        Control<QLineEdit>(*window, "clublogemail")->setText(QStringLiteral(" op@example.org "));
+        Control<QLineEdit>(*window, "password")->setText(QStringLiteral("pw;with=odd\\chars"));
+        Control<QCheckBox>(*window, "cbCNTY")->setChecked(true);
+        Control<QCheckBox>(*window, "cbUpdateIOTA")->setChecked(false);
+        Control<QCheckBox>(*window, "cbUpdateloc")->setChecked(true);
+        Control<QCheckBox>(*window, "cbUpdatestate")->setChecked(true);
+        Control<QComboBox>(*window, "cmbCNTY")->setEditText(QStringLiteral("State3"));
         window->close();
     }
 
@@ -364,19 +365,20 @@ void TestMainWindow::stateRoundTrip() {
              QStringLiteral("pw;with=odd\\chars"));
 
     auto window = openWindow();
-    QCOMPARE(window->edLocation->currentText(), location);
-    QCOMPARE(window->RzPageControl1->currentIndex(), 2);
-    QCOMPARE(window->btnAction->text(), QStringLiteral("Download report"));
-    QCOMPARE(window->callsign->text(), QStringLiteral("N0CALL/P"));
-    QVERIFY(window->cbClublog->isChecked());
-    QVERIFY(window->cbKeep->isChecked());
-    QCOMPARE(window->clublogemail->text(), QStringLiteral(" op@example.org "));
-    QCOMPARE(window->password->text(), QStringLiteral("pw;with=odd\\chars"));
-    QVERIFY(window->cbCNTY->isChecked());
-    QVERIFY(!window->cbUpdateIOTA->isChecked());
-    QVERIFY(window->cbUpdateloc->isChecked());
-    QVERIFY(window->cbUpdatestate->isChecked());
-    QCOMPARE(window->cmbCNTY->currentText(), QStringLiteral("State3"));
+    QCOMPARE(Control<QComboBox>(*window, "edLocation")->currentText(), location);
+    QCOMPARE(Control<QTabWidget>(*window, "RzPageControl1")->currentIndex(), 2);
+    QCOMPARE(Control<QPushButton>(*window, "btnAction")->text(), QStringLiteral("Download report"));
+    QCOMPARE(Control<QLineEdit>(*window, "callsign")->text(), QStringLiteral("N0CALL/P"));
+    QVERIFY(Control<QCheckBox>(*window, "cbClublog")->isChecked());
+    QVERIFY(Control<QCheckBox>(*window, "cbKeep")->isChecked());
+    QCOMPARE(Control<QLineEdit>(*window, "clublogemail")->text(),
+             QStringLiteral(" op@example.org "));
+    QCOMPARE(Control<QLineEdit>(*window, "password")->text(), QStringLiteral("pw;with=odd\\chars"));
+    QVERIFY(Control<QCheckBox>(*window, "cbCNTY")->isChecked());
+    QVERIFY(!Control<QCheckBox>(*window, "cbUpdateIOTA")->isChecked());
+    QVERIFY(Control<QCheckBox>(*window, "cbUpdateloc")->isChecked());
+    QVERIFY(Control<QCheckBox>(*window, "cbUpdatestate")->isChecked());
+    QCOMPARE(Control<QComboBox>(*window, "cmbCNTY")->currentText(), QStringLiteral("State3"));
 }
 
 void TestMainWindow::storedPosition_data() {
@@ -407,27 +409,105 @@ void TestMainWindow::unreadableValuesAreSkipped() {
     writeIni("[TfrmMain]\ncbKeep.Checked=maybe\nRzPageControl1.ActivePage=TabSheet9\n"
              "cbClublog.Checked=True\ncallsign.Text=DL1ABC\n");
     auto window = openWindow();
-    QVERIFY(!window->cbKeep->isChecked());
-    QCOMPARE(window->RzPageControl1->currentIndex(), 0);
-    QVERIFY(window->cbClublog->isChecked());
-    QCOMPARE(window->callsign->text(), QStringLiteral("DL1ABC"));
+    QVERIFY(!Control<QCheckBox>(*window, "cbKeep")->isChecked());
+    QCOMPARE(Control<QTabWidget>(*window, "RzPageControl1")->currentIndex(), 0);
+    QVERIFY(Control<QCheckBox>(*window, "cbClublog")->isChecked());
+    QCOMPARE(Control<QLineEdit>(*window, "callsign")->text(), QStringLiteral("DL1ABC"));
     QVERIFY(errors().isEmpty());
 }
 
-void TestMainWindow::unwritableStateFileIsReported() {
-    // A folder where the file should be: it can be neither read nor written. Both are reported,
-    // and the window still opens and closes.
-    QVERIFY(QDir().mkpath(iniFile()));
-    auto window = openWindow();
-    QVERIFY(window->isVisible());
+void TestMainWindow::stateFileProblemShownOnce_data() {
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QString>("problem");
+    // A folder where the file should be: it can be neither read nor written.
+    QTest::newRow("unreadable lotw.ini") << true << "cannot be read";
+    // A program folder that is a file: lotw.ini is missing and cannot be made.
+    QTest::newRow("program folder that cannot be written") << false << "cannot be written";
+}
+
+void TestMainWindow::stateFileProblemShownOnce() {
+    QFETCH(bool, unreadable);
+    QFETCH(QString, problem);
+    if (unreadable) {
+        QVERIFY(QDir().mkpath(iniFile()));
+    } else {
+        const QString notAFolder = profile_->root() + QStringLiteral("/program-file");
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        seams_.replace(SetProgramFolder, notAFolder);
+    }
+    // The windows as the program makes them: the main window and the Club Log info window.
+    {
+        auto window = std::make_unique<MainWindow>(config_);
+        ClubLogInfoWindow info;
+        window->setClubLogInfoWindow(&info);
+        window->show();
+        QVERIFY(window->isVisible());
+        window->openClubLogInfo();
+        info.move(70, 90);
+        window->closeClubLogInfo();
+        QVERIFY(window->close());
+        QVERIFY(!window->isVisible());
+    }
     QCOMPARE(errors().size(), 1);
-    QVERIFY2(errors()[0].contains(QStringLiteral("cannot be read")), qPrintable(errors()[0]));
-    QVERIFY(window->close());
-    QVERIFY(!window->isVisible());
-    QCOMPARE(errors().size(), 2);
-    QVERIFY2(errors()[1].contains(QStringLiteral("lotw.ini")) &&
-                 errors()[1].contains(QStringLiteral("cannot be written")),
-             qPrintable(errors()[1]));
+    QVERIFY2(errors()[0].contains(QStringLiteral("lotw.ini")) && errors()[0].contains(problem),
+             qPrintable(errors()[0]));
+}
+
+void TestMainWindow::stateFileEncodings_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("typed"); // the location typed in the first run; empty: none
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QByteArray>("keptStart");
+    QTest::addColumn<QByteArray>("keptEnd");
+    QTest::addColumn<QByteArray>("locationLine");
+    const QString zurich = QStringLiteral("Z\u00fcrich");
+    // Written by an earlier installation in the ANSI code page: read as such, the other
+    // sections kept byte for byte, and the file stays in its code page.
+    QTest::newRow("ANSI") << QByteArray("; Z\xfcrich\r\n[Other]\r\nPlace=Z\xfcrich\r\n\r\n"
+                                        "[TfrmMain]\r\nedLocation.Text=Z\xfcrich\r\n\r\n"
+                                        "[Last]\r\nKey=\xe9t\xe9")
+                          << QString() << zurich
+                          << QByteArray("; Z\xfcrich\r\n[Other]\r\nPlace=Z\xfcrich\r\n\r\n"
+                                        "[TfrmMain]\r\n")
+                          << QByteArray("\r\n\r\n[Last]\r\nKey=\xe9t\xe9")
+                          << QByteArray("\r\nedLocation.Text=Z\xfcrich\r\n");
+    // A location the code page cannot hold turns the file into UTF-8, with the same text.
+    const QString moscow = QStringLiteral("\u041c\u043e\u0441\u043a\u0432\u0430");
+    QTest::newRow("ANSI, and a location it cannot hold")
+        << QByteArray("[Other]\r\nPlace=Z\xfcrich\r\n") << moscow << moscow
+        << QByteArray("[Other]\r\nPlace=Z\xc3\xbcrich\r\n\r\n[TfrmMain]\r\n") << QByteArray()
+        << "\r\nedLocation.Text=" + moscow.toUtf8() + "\r\n";
+    // A byte-order mark is no text: the first section header is found behind it.
+    QTest::newRow("UTF-8 with byte-order mark")
+        << QByteArray("\xef\xbb\xbf[TfrmMain]\nedLocation.Text=Z\xc3\xbcrich\n\n[Other]\n"
+                      "Place=Z\xc3\xbcrich\n")
+        << QString() << zurich << QByteArray("\xef\xbb\xbf[TfrmMain]\n")
+        << QByteArray("\n\n[Other]\nPlace=Z\xc3\xbcrich\n")
+        << QByteArray("\nedLocation.Text=Z\xc3\xbcrich\n");
+}
+
+void TestMainWindow::stateFileEncodings() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, typed);
+    QFETCH(QString, location);
+    QFETCH(QByteArray, keptStart);
+    QFETCH(QByteArray, keptEnd);
+    QFETCH(QByteArray, locationLine);
+    writeIni(file);
+    for (int run = 0; run < 2; ++run) {
+        auto window = openWindow();
+        if (run == 0 && !typed.isEmpty())
+            Control<QComboBox>(*window, "edLocation")->setEditText(typed);
+        QCOMPARE(Control<QComboBox>(*window, "edLocation")->currentText(), location);
+        window->close();
+        const QByteArray bytes = iniBytes();
+        QVERIFY2(bytes.startsWith(keptStart), bytes.constData());
+        QVERIFY2(bytes.endsWith(keptEnd), bytes.constData());
+        QVERIFY2(bytes.contains(locationLine), bytes.constData());
+        QCOMPARE(bytes.count("[TfrmMain]"), 1);
+    }
+    QVERIFY(errors().isEmpty());
 }
 
 void TestMainWindow::passwordMovesIntoStore() {
@@ -435,7 +515,7 @@ void TestMainWindow::passwordMovesIntoStore() {
              "[TfrmMain]\ncallsign.Text=DL1ABC\npassword.Text=s3cr&t pass\ncbKeep.Checked=True\n");
     {
         auto window = openWindow();
-        QCOMPARE(window->password->text(), QStringLiteral("s3cr&t pass"));
+        QCOMPARE(Control<QLineEdit>(*window, "password")->text(), QStringLiteral("s3cr&t pass"));
         QCOMPARE(store_.secrets.value(QStringLiteral("Club Log password")),
                  QStringLiteral("s3cr&t pass"));
         // Out of the file at once, the other entries kept.
@@ -443,8 +523,8 @@ void TestMainWindow::passwordMovesIntoStore() {
         QCOMPARE(sectionLines(iniText(), QStringLiteral("TfrmMain")),
                  QStringList({QStringLiteral("callsign.Text=DL1ABC"),
                               QStringLiteral("cbKeep.Checked=True")}));
-        QVERIFY(window->StatusBar->currentMessage().isEmpty());
-        window->password->setText(QStringLiteral("changed"));
+        QVERIFY(Control<QStatusBar>(*window, "StatusBar")->currentMessage().isEmpty());
+        Control<QLineEdit>(*window, "password")->setText(QStringLiteral("changed"));
         window->close();
     }
     QVERIFY(!iniText().contains(QStringLiteral("changed")));
@@ -454,9 +534,9 @@ void TestMainWindow::passwordMovesIntoStore() {
     QCOMPARE(store_.secrets.value(QStringLiteral("Club Log password")), QStringLiteral("changed"));
 
     auto window = openWindow();
-    QCOMPARE(window->password->text(), QStringLiteral("changed"));
+    QCOMPARE(Control<QLineEdit>(*window, "password")->text(), QStringLiteral("changed"));
     // A cleared password leaves nothing behind in the store.
-    window->password->clear();
+    Control<QLineEdit>(*window, "password")->clear();
     window->close();
     QVERIFY(!store_.secrets.contains(QStringLiteral("Club Log password")));
 }
@@ -466,9 +546,11 @@ void TestMainWindow::passwordWithoutStoreLivesForTheRun() {
     writeIni("[TfrmMain]\npassword.Text=old-secret\n");
     {
         auto window = openWindow();
-        QCOMPARE(window->password->text(), QStringLiteral("old-secret"));
-        QVERIFY(window->StatusBar->currentMessage().contains(QStringLiteral("not be remembered")));
-        QVERIFY(!window->password->toolTip().isEmpty());
+        QCOMPARE(Control<QLineEdit>(*window, "password")->text(), QStringLiteral("old-secret"));
+        QVERIFY(Control<QStatusBar>(*window, "StatusBar")
+                    ->currentMessage()
+                    .contains(QStringLiteral("not be remembered")));
+        QVERIFY(!Control<QLineEdit>(*window, "password")->toolTip().isEmpty());
         QVERIFY(shown_.isEmpty());
         window->close();
     }
@@ -476,13 +558,15 @@ void TestMainWindow::passwordWithoutStoreLivesForTheRun() {
 
     // Told when a password is typed, once.
     auto window = openWindow();
-    QVERIFY(window->password->text().isEmpty());
-    QVERIFY(window->StatusBar->currentMessage().isEmpty());
-    QTest::keyClicks(window->password, QStringLiteral("typed"));
-    QVERIFY(window->StatusBar->currentMessage().contains(QStringLiteral("not be remembered")));
-    window->StatusBar->clearMessage();
-    QTest::keyClicks(window->password, QStringLiteral("more"));
-    QVERIFY(window->StatusBar->currentMessage().isEmpty());
+    QVERIFY(Control<QLineEdit>(*window, "password")->text().isEmpty());
+    QVERIFY(Control<QStatusBar>(*window, "StatusBar")->currentMessage().isEmpty());
+    QTest::keyClicks(Control<QLineEdit>(*window, "password"), QStringLiteral("typed"));
+    QVERIFY(Control<QStatusBar>(*window, "StatusBar")
+                ->currentMessage()
+                .contains(QStringLiteral("not be remembered")));
+    Control<QStatusBar>(*window, "StatusBar")->clearMessage();
+    QTest::keyClicks(Control<QLineEdit>(*window, "password"), QStringLiteral("more"));
+    QVERIFY(Control<QStatusBar>(*window, "StatusBar")->currentMessage().isEmpty());
     window->close();
     QVERIFY(!iniText().contains(QStringLiteral("typed")));
 }
@@ -530,91 +614,93 @@ void TestMainWindow::timerAdoption() {
     QFETCH(QString, name);
     QFETCH(QString, table);
     QFETCH(QString, logSet);
-    execOnLog(profile_->profile().databaseFile,
-              QStringLiteral("UPDATE Aconfig SET LogFileName = ' Log_Contest ', "
+    LogFile(profile_->profile().databaseFile)
+        .exec(QStringLiteral("UPDATE Aconfig SET LogFileName = ' Log_Contest ', "
                              "LogSet = '  Contest  ' WHERE LogName = 'Contest'"));
     auto window = openWindow();
-    QCOMPARE(config_.LogName, QStringLiteral("Main"));
+    QCOMPARE(config_.logName, QStringLiteral("Main"));
 
     if (hostWindow)
         hostWindows_.selector = selector;
-    window->TimerTimer();
-    QCOMPARE(config_.LogName, name);
-    QCOMPARE(window->windowTitle(), name);
-    QCOMPARE(config_.LogFileName, table);
-    QCOMPARE(config_.LogSet, logSet);
+    window->followHostLogSelection();
+    QCOMPARE(config_.logName, name);
+    // Without a log name the window shows the program's name.
+    QCOMPARE(window->windowTitle(), name.isEmpty() ? QStringLiteral("QSL Sync") : name);
+    QCOMPARE(config_.log.qsoTable, table);
+    QCOMPARE(config_.log.logSet, logSet);
     QVERIFY(errors().isEmpty());
 
     // The next tick sees the same text and changes nothing.
-    config_.LogFileName = QStringLiteral("unchanged");
-    window->TimerTimer();
-    QCOMPARE(config_.LogFileName, QStringLiteral("unchanged"));
+    config_.log.qsoTable = QStringLiteral("unchanged");
+    window->followHostLogSelection();
+    QCOMPARE(config_.log.qsoTable, QStringLiteral("unchanged"));
 }
 
 void TestMainWindow::timerErrorShownOnce() {
     auto window = openWindow();
-    execOnLog(profile_->profile().databaseFile, QStringLiteral("DROP TABLE Aconfig"));
+    LogFile(profile_->profile().databaseFile).exec(QStringLiteral("DROP TABLE Aconfig"));
     hostWindows_.selector = QStringLiteral("Portable");
-    window->TimerTimer();
-    window->TimerTimer();
+    window->followHostLogSelection();
+    window->followHostLogSelection();
     QCOMPARE(errors().size(), 1);
-    QCOMPARE(config_.LogName, QStringLiteral("Portable"));
+    QCOMPARE(config_.logName, QStringLiteral("Portable"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Portable"));
-    QCOMPARE(config_.LogFileName, QStringLiteral("Log_Main"));
+    QCOMPARE(config_.log.qsoTable, QStringLiteral("Log_Main"));
 }
 
 void TestMainWindow::noAdoptionDuringRun() {
     auto window = openWindow();
     clickTab(*window, 1);
     int runs = 0;
-    TfrmMain::setWorkflowRunner([&](TfrmMain::Tab tab, WorkflowContext& context) {
-        ++runs;
-        QCOMPARE(tab, TfrmMain::LotwDownloadTab);
-        QCOMPARE(&context.config, &config_);
-        QCOMPARE(&context.ui, static_cast<WorkflowUi*>(window.get()));
-        // The host logger switches logs in the middle of the run; the real timer ticks too.
-        hostWindows_.selector = QStringLiteral("Portable");
-        window->TimerTimer();
-        QTest::qWait(1300);
-        QCOMPARE(config_.LogName, QStringLiteral("Main"));
-        QCOMPARE(config_.LogFileName, QStringLiteral("Log_Main"));
-        QCOMPARE(window->windowTitle(), QStringLiteral("Main"));
-        // A second press while the run is under way is ignored.
-        QTest::mouseClick(window->btnAction, Qt::LeftButton);
-    });
-    QTest::mouseClick(window->btnAction, Qt::LeftButton);
+    const SeamGuard runner(
+        MainWindow::setWorkflowRunner, [&](MainWindow::Tab tab, WorkflowContext& context) {
+            ++runs;
+            QCOMPARE(tab, MainWindow::LotwDownloadTab);
+            QCOMPARE(&context.config, &config_);
+            QCOMPARE(&context.ui, static_cast<WorkflowUi*>(window.get()));
+            // The host logger switches logs in the middle of the run; the real timer ticks too.
+            hostWindows_.selector = QStringLiteral("Portable");
+            window->followHostLogSelection();
+            QTest::qWait(1300);
+            QCOMPARE(config_.logName, QStringLiteral("Main"));
+            QCOMPARE(config_.log.qsoTable, QStringLiteral("Log_Main"));
+            QCOMPARE(window->windowTitle(), QStringLiteral("Main"));
+            // A second press while the run is under way is ignored.
+            QTest::mouseClick(Control<QPushButton>(*window, "btnAction"), Qt::LeftButton);
+        });
+    QTest::mouseClick(Control<QPushButton>(*window, "btnAction"), Qt::LeftButton);
     QCOMPARE(runs, 1);
     QVERIFY(!window->workflowRunning());
     // Adopted right after the run, without waiting for the next tick.
-    QCOMPARE(config_.LogName, QStringLiteral("Portable"));
-    QCOMPARE(config_.LogFileName, QStringLiteral("Log_Portable"));
+    QCOMPARE(config_.logName, QStringLiteral("Portable"));
+    QCOMPARE(config_.log.qsoTable, QStringLiteral("Log_Portable"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Portable"));
 }
 
 void TestMainWindow::workflowErrorIsShownAndWindowStaysUsable() {
     auto window = openWindow();
     int runs = 0;
-    TfrmMain::setWorkflowRunner([&](TfrmMain::Tab, WorkflowContext&) {
+    const SeamGuard runner(MainWindow::setWorkflowRunner, [&](MainWindow::Tab, WorkflowContext&) {
         ++runs;
         throw Error(QStringLiteral("The report cannot be read."));
     });
-    QTest::mouseClick(window->btnAction, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*window, "btnAction"), Qt::LeftButton);
     QCOMPARE(errors(), QStringList{QStringLiteral("The report cannot be read.")});
-    QTest::mouseClick(window->btnAction, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*window, "btnAction"), Qt::LeftButton);
     QCOMPARE(runs, 2);
 
     // The "Upload ADIF" button asks for the file and is one run like the others.
     int asked = 0;
     bool askedDuringRun = false;
     QWidget* askedFor = nullptr;
-    TfrmMain::setFileChooser([&](QWidget* parent) -> QString {
+    const SeamGuard chooser(MainWindow::setFileChooser, [&](QWidget* parent) -> QString {
         ++asked;
         askedFor = parent;
         askedDuringRun = window->workflowRunning();
         throw std::runtime_error("no file");
     });
     clickTab(*window, 3);
-    QTest::mouseClick(window->btnADIF, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*window, "btnADIF"), Qt::LeftButton);
     QCOMPARE(asked, 1);
     QCOMPARE(askedFor, static_cast<QWidget*>(window.get()));
     QVERIFY(askedDuringRun);
@@ -623,80 +709,77 @@ void TestMainWindow::workflowErrorIsShownAndWindowStaysUsable() {
     QVERIFY(!window->workflowRunning());
 }
 
+void TestMainWindow::runEndsWhateverItThrows_data() {
+    QTest::addColumn<bool>("number");
+    QTest::newRow("a number") << true;
+    QTest::newRow("a type of its own") << false;
+}
+
+void TestMainWindow::runEndsWhateverItThrows() {
+    QFETCH(bool, number);
+    struct Unexpected {};
+    auto window = openWindow();
+    clickTab(*window, 1);
+    int runs = 0;
+    const SeamGuard runner(MainWindow::setWorkflowRunner, [&](MainWindow::Tab, WorkflowContext&) {
+        ++runs;
+        hostWindows_.selector = QStringLiteral("Portable");
+        if (runs > 1)
+            return;
+        if (number)
+            throw 42;
+        throw Unexpected{};
+    });
+    QTest::mouseClick(Control<QPushButton>(*window, "btnAction"), Qt::LeftButton);
+    QVERIFY(!window->workflowRunning());
+    QCOMPARE(errors().size(), 1);
+    QVERIFY2(errors()[0].contains(QStringLiteral("unexpected error"), Qt::CaseInsensitive),
+             qPrintable(errors()[0]));
+    // The log the run held back is adopted, and the next press runs.
+    QCOMPARE(config_.logName, QStringLiteral("Portable"));
+    QTest::mouseClick(Control<QPushButton>(*window, "btnAction"), Qt::LeftButton);
+    QCOMPARE(runs, 2);
+    QCOMPARE(errors().size(), 1);
+}
+
 void TestMainWindow::ignoreListOpensInEditor() {
     QStringList edited;
-    SetTextEditorOpener([&](const QString& path) { edited << path; });
+    const SeamGuard editor(SetTextEditorOpener, [&](const QString& path) { edited << path; });
     auto window = openWindow();
     clickTab(*window, 2);
-    QTest::mouseClick(window->btnIgnoreList, Qt::LeftButton);
-    SetTextEditorOpener({});
+    QTest::mouseClick(Control<QPushButton>(*window, "btnIgnoreList"), Qt::LeftButton);
     QCOMPARE(edited, QStringList{profile_->programFolder() + QStringLiteral("ignore.txt")});
     QVERIFY(QFile::exists(edited.value(0)));
     QVERIFY(errors().isEmpty());
 }
 
-void TestMainWindow::loginPages_data() {
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("secret");
-    QTest::newRow("plain") << "n0call"
-                           << "demo-pass";
-    QTest::newRow("ampersand, blank and plus") << "n0 call&x=1"
-                                               << "p&w d+%20#frag";
-    QTest::newRow("empty credentials") << ""
-                                       << "";
-}
-
+// Each badge opens its service's login page with the current log's account; how the account is
+// written into the address is the address test's.
 void TestMainWindow::loginPages() {
-    QFETCH(QString, user);
-    QFETCH(QString, secret);
     auto window = openWindow();
-    config_.ELotWUserName = user;
-    config_.ELotWPassword = secret;
-    config_.EQSLUserName = user + QStringLiteral("/e");
-    config_.EQSLPassword = secret + QStringLiteral("!");
+    config_.log.lotwUser = QStringLiteral("n0call");
+    config_.log.lotwPassword = QStringLiteral("lotw-pass");
+    config_.log.eqslUser = QStringLiteral("N0CALL");
+    config_.log.eqslPassword = QStringLiteral("eqsl-pass");
 
-    QTest::mouseClick(window->Image1, Qt::LeftButton);
-    QTest::mouseClick(window->Image3, Qt::LeftButton);
-    QTest::mouseClick(window->Image4, Qt::LeftButton);
+    QTest::mouseClick(Control<ServiceBadge>(*window, "Image1"), Qt::LeftButton);
+    QTest::mouseClick(Control<ServiceBadge>(*window, "Image3"), Qt::LeftButton);
+    QTest::mouseClick(Control<ServiceBadge>(*window, "Image4"), Qt::LeftButton);
     QVERIFY(errors().isEmpty());
-    QCOMPARE(opened_.size(), 3);
-
-    struct Expected {
-        QString host, path, userKey, user, passwordKey, password;
-    };
-    const Expected lotw{QStringLiteral("lotw.arrl.org"), QStringLiteral("/lotwuser/default"),
-                        QStringLiteral("login"),         user,
-                        QStringLiteral("password"),      secret};
-    const Expected eqsl{
-        QStringLiteral("www.eqsl.cc"),     QStringLiteral("/qslcard/LoginFinish.cfm"),
-        QStringLiteral("Callsign"),        user + QStringLiteral("/e"),
-        QStringLiteral("EnteredPassword"), secret + QStringLiteral("!")};
-    const Expected pages[] = {lotw, lotw, eqsl};
-    for (int i = 0; i < 3; ++i) {
-        // Parsed again from the text the browser gets.
-        const QUrl url(QString::fromLatin1(opened_[i].toEncoded()), QUrl::StrictMode);
-        QVERIFY2(url.isValid(), opened_[i].toEncoded().constData());
-        QCOMPARE(url.scheme(), QStringLiteral("https"));
-        QCOMPARE(url.host(), pages[i].host);
-        QCOMPARE(url.path(), pages[i].path);
-        QVERIFY(!url.hasFragment());
-        const QUrlQuery query(url.query(QUrl::FullyEncoded));
-        const auto items = query.queryItems(QUrl::FullyDecoded);
-        QCOMPARE(items.size(), 2);
-        QCOMPARE(items[0].first, pages[i].userKey);
-        QCOMPARE(items[0].second, pages[i].user);
-        QCOMPARE(items[1].first, pages[i].passwordKey);
-        QCOMPARE(items[1].second, pages[i].password);
-        // A server that reads "+" as a blank still gets the values as typed.
-        QVERIFY(!url.query(QUrl::FullyEncoded).contains(QLatin1Char('+')));
-        QVERIFY(!url.query(QUrl::FullyEncoded).contains(QLatin1Char(' ')));
-    }
+    const QStringList expected{
+        "https://lotw.arrl.org/lotwuser/default?login=n0call&password=lotw-pass",
+        "https://lotw.arrl.org/lotwuser/default?login=n0call&password=lotw-pass",
+        "https://www.eqsl.cc/qslcard/LoginFinish.cfm?Callsign=N0CALL&EnteredPassword=eqsl-pass"};
+    QStringList opened;
+    for (const QUrl& url : std::as_const(opened_))
+        opened << QString::fromLatin1(url.toEncoded());
+    QCOMPARE(opened, expected);
 }
 
 void TestMainWindow::malformedServiceAddressIsReported() {
     writeIni("[Services]\neQSL=http://www.eqsl.cc\n");
     auto window = openWindow();
-    QTest::mouseClick(window->Image4, Qt::LeftButton);
+    QTest::mouseClick(Control<ServiceBadge>(*window, "Image4"), Qt::LeftButton);
     QVERIFY(opened_.isEmpty());
     QCOMPARE(errors().size(), 1);
     QVERIFY2(errors()[0].contains(QStringLiteral("eQSL")), qPrintable(errors()[0]));
@@ -709,10 +792,10 @@ void TestMainWindow::clubLogInfoWindow() {
     {
         auto window = openWindow();
         window->openClubLogInfo();
-        auto* info = qApp->findChild<TfrmClublog*>();
+        auto* info = qApp->findChild<ClubLogInfoWindow*>();
         if (!info)
             for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* candidate = qobject_cast<TfrmClublog*>(top))
+                if (auto* candidate = qobject_cast<ClubLogInfoWindow*>(top))
                     info = candidate;
         QVERIFY(info);
         QVERIFY(info->isVisible());
@@ -721,18 +804,21 @@ void TestMainWindow::clubLogInfoWindow() {
         QVERIFY(info->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!(info->windowFlags() & Qt::WindowMinimizeButtonHint));
         QCOMPARE(info->pos(), QPoint(40, 60));
-        QCOMPARE(info->mClublog->font().pointSize(), 10);
-        QCOMPARE(info->mClublog->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(info->mClublog->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QVERIFY(!(info->mClublog->focusPolicy() & Qt::TabFocus));
+        QCOMPARE(Control<QPlainTextEdit>(*info, "mClublog")->font().pointSize(), 10);
+        QCOMPARE(Control<QPlainTextEdit>(*info, "mClublog")->verticalScrollBarPolicy(),
+                 Qt::ScrollBarAlwaysOn);
+        QCOMPARE(Control<QPlainTextEdit>(*info, "mClublog")->horizontalScrollBarPolicy(),
+                 Qt::ScrollBarAlwaysOn);
+        QVERIFY(!(Control<QPlainTextEdit>(*info, "mClublog")->focusPolicy() & Qt::TabFocus));
 
         window->addClubLogInfoLine(QStringLiteral("Error first\r\nsecond"));
         window->addClubLogInfoLine(QStringLiteral("third"));
-        QCOMPARE(info->mClublog->toPlainText(), QStringLiteral("Error first\nsecond\nthird"));
+        QCOMPARE(Control<QPlainTextEdit>(*info, "mClublog")->toPlainText(),
+                 QStringLiteral("Error first\nsecond\nthird"));
         window->closeClubLogInfo();
         QVERIFY(!info->isVisible());
         window->openClubLogInfo();
-        QVERIFY(info->mClublog->toPlainText().isEmpty());
+        QVERIFY(Control<QPlainTextEdit>(*info, "mClublog")->toPlainText().isEmpty());
         info->move(70, 90);
         window->close();
     }
@@ -744,19 +830,22 @@ void TestMainWindow::clubLogInfoWindow() {
 
 void TestMainWindow::screenshots() {
     auto window = openWindow();
-    window->lbLoTW->setText(QStringLiteral("Uploading was successful ! QSO:12"));
-    window->cbLoadfromDate->setChecked(true);
-    window->cbInterval->setChecked(true);
+    Control<QLabel>(*window, "lbLoTW")
+        ->setText(QStringLiteral("Uploading was successful ! QSO:12"));
+    Control<QCheckBox>(*window, "cbLoadfromDate")->setChecked(true);
+    Control<QCheckBox>(*window, "cbInterval")->setChecked(true);
     window->setProgress(42);
     const QString folder = QDir::currentPath();
     for (int tab = 0; tab < 4; ++tab) {
-        window->RzPageControl1->setCurrentIndex(tab);
+        Control<QTabWidget>(*window, "RzPageControl1")->setCurrentIndex(tab);
         window->setProgress(42);
         const QImage shot = window->grab().toImage();
         QCOMPARE(shot.size(), window->size() * window->devicePixelRatio());
         // The badge is drawn: its middle is not the window's ground colour.
-        const QWidget* badge = window->RzPageControl1->currentWidget()->findChild<QLabel*>(
-            QStringList{"Image1", "Image3", "Image4", "Image2"}[tab]);
+        const QWidget* badge =
+            Control<QTabWidget>(*window, "RzPageControl1")
+                ->currentWidget()
+                ->findChild<QLabel*>(QStringList{"Image1", "Image3", "Image4", "Image2"}[tab]);
         QVERIFY(badge);
         const QPoint middle = badge->mapTo(window.get(), badge->rect().center());
         QVERIFY(shot.pixelColor(middle * window->devicePixelRatio()) !=

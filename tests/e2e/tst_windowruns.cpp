@@ -1,35 +1,68 @@
-// The download buttons pressed in the real main window on a demo profile, with the service
-// simulator answering as LoTW and eQSL would.
+// The buttons pressed in the real main window on a demo profile, with the service simulator
+// answering as LoTW, eQSL and Club Log would; and closing the window while a run is under way,
+// with the application's event loop running as in the program.
+#include "Controls.h"
 #include "MemoryCredentialStore.h"
+#include "SeamGuard.h"
 #include "Simulator.h"
 #include "TestProfile.h"
+#include "app/ClubLogInfoWindow.h"
 #include "app/ErrorBox.h"
-#include "app/TfrmMain.h"
-#include "hostlog/AppPaths.h"
-#include "hostlog/Routines.h"
+#include "app/MainWindow.h"
+#include "core/AppPaths.h"
+#include "core/TextEditor.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace qslsync;
+
+namespace {
+
+constexpr int stillRunning = -1;
+
+// Runs the application's event loop as the program does after showing its window, until the
+// program ends; stillRunning when it has not ended after limitMs.
+int runProgramLoop(int limitMs) {
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(stillRunning); });
+    watchdog.start(limitMs);
+    return QApplication::exec();
+}
+
+void clickTab(MainWindow& window, int index) {
+    QTabBar* tabs = Control<QTabWidget>(window, "RzPageControl1")->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+}
+
+} // namespace
 
 class TestWindowRuns : public QObject {
     Q_OBJECT
 
     Simulator simulator{Simulator::demoConfig()};
     MemoryCredentialStore store_;
+    SeamGuards keychain_;
 
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText()));
-        CredentialStore::setCurrent(&store_);
+        keychain_.replace(CredentialStore::setCurrent, &store_);
     }
-    void cleanupTestCase() { CredentialStore::setCurrent(nullptr); }
+    void cleanupTestCase() { keychain_.restore(); }
+    void cleanup() { simulator.configure({{"faults", QJsonArray()}}); }
 
     // The demo's simulator holds five LoTW and three eQSL confirmations of the Main log and one
     // of each that no log holds.
@@ -54,28 +87,109 @@ private Q_SLOTS:
         TestProfile profile(300);
         simulator.writeServiceSettings(profile.programFolder());
         QStringList shown;
-        SetMessageBoxPresenter([&](MessageIcon, const QString& text) { shown << text; });
+        const SeamGuard boxes(SetMessageBoxPresenter,
+                              [&](MessageIcon, const QString& text) { shown << text; });
         QStringList opened;
-        SetTextEditorOpener([&](const QString& path) { opened << path; });
+        const SeamGuard editor(SetTextEditorOpener, [&](const QString& path) { opened << path; });
 
         HostConfig config;
         {
-            TfrmMain window(config);
+            MainWindow window(config);
             window.show();
-            QTabBar* tabs = window.RzPageControl1->tabBar();
-            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
-            QCOMPARE(window.btnAction->text(), QStringLiteral("Download report"));
-            QTest::mouseClick(window.btnAction, Qt::LeftButton);
+            clickTab(window, tab);
+            QCOMPARE(Control<QPushButton>(window, "btnAction")->text(),
+                     QStringLiteral("Download report"));
+            QTest::mouseClick(Control<QPushButton>(window, "btnAction"), Qt::LeftButton);
 
             QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
             QCOMPARE(window.findChild<QLabel*>(resultLabel)->text(), result);
-            QCOMPARE(window.ProgressBar->value(), 100);
+            QCOMPARE(Control<QProgressBar>(window, "ProgressBar")->value(), 100);
             QCOMPARE(opened.size(), 1);
             QVERIFY(QFileInfo(opened.first()) == QFileInfo(ProgramFile(unmatchedList)));
             window.close();
         }
-        SetTextEditorOpener(nullptr);
-        SetMessageBoxPresenter({});
+    }
+
+    // Closing the window while a report is on its way would end the program's event loops under
+    // the run: the request cut, later boxes gone unseen. The window closes once the run is done.
+    void closeWaitsForTheRun() {
+        TestProfile profile(300);
+        simulator.writeServiceSettings(profile.programFolder());
+        QVERIFY(simulator.configure(
+            {{"faults",
+              QJsonArray{QJsonObject{
+                  {"path", "/lotwuser/lotwreport.adi"}, {"method", "GET"}, {"delayMs", 2000}}}}}));
+        QStringList shown;
+        const SeamGuard boxes(SetMessageBoxPresenter,
+                              [&](MessageIcon, const QString& text) { shown << text; });
+        const SeamGuard editor(SetTextEditorOpener, [](const QString&) {});
+
+        HostConfig config;
+        MainWindow window(config);
+        window.show();
+        clickTab(window, 1);
+        bool closedAtOnce = true;
+        QString note;
+        QTimer::singleShot(0, &window, [&] {
+            QTest::mouseClick(Control<QPushButton>(window, "btnAction"), Qt::LeftButton);
+        });
+        QTimer::singleShot(700, &window, [&] {
+            closedAtOnce = window.close();
+            note = Control<QStatusBar>(window, "StatusBar")->currentMessage();
+        });
+        QCOMPARE(runProgramLoop(30000), 0);
+
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+        QCOMPARE(Control<QLabel>(window, "lbLoTWDownload")->text(),
+                 QStringLiteral("Confirmed: 5 QSO"));
+        QVERIFY(!closedAtOnce);
+        QVERIFY2(note.contains(QStringLiteral("in progress")), qPrintable(note));
+        QVERIFY(!window.isVisible());
+    }
+
+    // The Club Log info window shows its report for five seconds; the main window closed in the
+    // middle of them still ends the program, and so it does with the info window on screen.
+    void closeDuringClubLogReportEndsTheProgram() {
+        TestProfile profile(10);
+        simulator.writeServiceSettings(profile.programFolder());
+        QStringList shown;
+        const SeamGuard boxes(SetMessageBoxPresenter,
+                              [&](MessageIcon, const QString& text) { shown << text; });
+        const SeamGuard chooser(MainWindow::setFileChooser,
+                                [](QWidget*) { return TestDataFile("lotw-report.adi"); });
+
+        HostConfig config;
+        MainWindow window(config);
+        ClubLogInfoWindow info;
+        window.setClubLogInfoWindow(&info);
+        window.show();
+        clickTab(window, 3);
+        Control<QLineEdit>(window, "clublogemail")->setText(QStringLiteral("n0call@example.org"));
+        Control<QLineEdit>(window, "password")->setText(QStringLiteral("demo-clublog-pass"));
+        Control<QLineEdit>(window, "callsign")->setText(QStringLiteral("N0CALL"));
+        bool infoShownAtClose = false;
+        QTimer::singleShot(0, &window, [&] {
+            QTest::mouseClick(Control<QPushButton>(window, "btnADIF"), Qt::LeftButton);
+        });
+        QTimer::singleShot(1500, &window, [&] {
+            infoShownAtClose = info.isVisible();
+            window.close();
+        });
+        QCOMPARE(runProgramLoop(20000), 0);
+        QVERIFY(infoShownAtClose);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char('\n'))));
+        QCOMPARE(Control<QPlainTextEdit>(info, "mClublog")->toPlainText(),
+                 QStringLiteral("Upload to Clublog OK."));
+        QVERIFY(!info.isVisible());
+        QVERIFY(!window.isVisible());
+
+        MainWindow again(config);
+        again.setClubLogInfoWindow(&info);
+        again.show();
+        info.openReport();
+        QTimer::singleShot(0, &again, [&] { again.close(); });
+        QCOMPARE(runProgramLoop(5000), 0);
+        QVERIFY(!info.isVisible());
     }
 };
 

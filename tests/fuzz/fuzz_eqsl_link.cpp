@@ -1,7 +1,8 @@
 // Feeds any bytes to the link extraction as if eQSL had sent them as its answer page. A link that
 // is accepted must lead to the eQSL host itself: the page cannot send the download elsewhere.
-#include "hostlog/TextFiles.h"
-#include "services/DownloadAddresses.h"
+#include "core/TextFiles.h"
+#include "services/ServiceAddresses.h"
+#include "services/ServiceSettings.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -17,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<QString> path = EqslLinkPath(SplitLines(DecodeText(bytes)));
     if (!path)
         return 0;
-    const QUrl base(QStringLiteral("https://www.eqsl.cc"));
-    const QUrl address = EqslFileAddress(base, *path);
+    const ServiceSettings services;
+    const QUrl base(services.eqsl);
+    const QUrl address = EqslFileAddress(services, *path);
     if (!address.isValid() || address.host() != base.host() || address.scheme() != base.scheme() ||
         address.port() != base.port() || !address.userInfo().isEmpty() ||
         !address.path().endsWith(QLatin1String(".adi"), Qt::CaseInsensitive))

@@ -1,8 +1,8 @@
 // Writes any bytes as the ignore list (or an unmatched list) and reads it back as the eQSL
 // download does: whole lines. Reading never fails for a file that exists, and no line read
 // holds a line break.
-#include "hostlog/Error.h"
-#include "hostlog/TextFiles.h"
+#include "core/Error.h"
+#include "core/TextFiles.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Feeds any bytes to the LoTW upload verdict as LoTW's reply page. An accepted verdict carries no
-// reason; a refused one always says something, and never the password, even when the page
-// echoes it.
-#include "hostlog/TextFiles.h"
+// reason; a refused one always says something, and never the password, as typed, HTML-escaped
+// or percent-encoded, even when the page echoes it.
+#include "core/TextFiles.h"
 #include "services/LotwReply.h"
 
 #include <QByteArray>
@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LotwVerdict verdict = JudgeLotwReply(DecodeText(bytes), password);
     if (verdict.accepted != verdict.reason.isEmpty())
         __builtin_trap();
-    if (verdict.reason.contains(password))
-        __builtin_trap();
+    for (const QString& form : {password, QStringLiteral("Pw&amp;x9"), QStringLiteral("Pw%26x9")})
+        if (verdict.reason.contains(form))
+            __builtin_trap();
     return 0;
 }

@@ -2,8 +2,8 @@
 // into lines, read, normalise each complete record and list it as unmatched. Errors the reader
 // raises for bad input are expected; crashes, hangs and sanitizer reports are not.
 #include "adif/ReportQso.h"
-#include "hostlog/Error.h"
-#include "hostlog/TextFiles.h"
+#include "core/Error.h"
+#include "core/TextFiles.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -19,9 +19,7 @@ void readReport(const QStringList& lines, ReportForm form) {
     ReportQso record;
     for (const QString& line : lines) {
         try {
-            const bool complete =
-                form == ReportForm::Lotw ? ReadLotwLine(record, line) : ReadEqslLine(record, line);
-            if (!complete)
+            if (!ReadReportLine(form, record, line))
                 continue;
             NormaliseReportQso(record, form);
             const QString unmatched = UnmatchedLine(record);

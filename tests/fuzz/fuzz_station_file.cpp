@@ -1,7 +1,7 @@
 // Writes any bytes as TrustedQSL's station file and reads the station location names from it,
 // as the window does at start. Names are single lines without the quote that ends them.
-#include "hostlog/Error.h"
-#include "hostlog/HostConfigLoader.h"
+#include "core/Error.h"
+#include "services/TrustedQsl.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Feeds any bytes to the Submode.txt reader and looks every line's name up again: a name the
 // list holds always gives a mode, and no text crashes the reader.
 #include "adif/SubmodeList.h"
-#include "hostlog/TextFiles.h"
+#include "core/TextFiles.h"
 
 #include <QByteArray>
 #include <QStringList>

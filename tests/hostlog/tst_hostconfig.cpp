@@ -1,70 +1,19 @@
+#include "SeamGuard.h"
 #include "TestProfile.h"
+#include "core/Error.h"
+#include "hostlog/BooleanText.h"
 #include "hostlog/DayNumber.h"
-#include "hostlog/Error.h"
-#include "hostlog/HostConfigLoader.h"
 #include "hostlog/HostSettings.h"
 #include "hostlog/IniFile.h"
-#include "hostlog/LogDatabase.h"
+#include "hostlog/SpecialFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace qslsync;
-
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// Changes one value of the registry stand-in, or removes it when the value is null.
-void setRegistryValue(const TestProfile& profile, const QString& key, const QVariant& value) {
-    QSettings registry(profile.profile().registryFile, QSettings::IniFormat);
-    if (value.isNull())
-        registry.remove(key);
-    else
-        registry.setValue(key, value);
-    registry.sync();
-}
-
-void updateDatabase(const TestProfile& profile, const QString& statement) {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("u"));
-        db.setDatabaseName(profile.profile().databaseFile);
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY(query.exec(statement));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("u"));
-}
-
-// Runs the loading with the working folder in an empty place, so names without a folder find
-// nothing.
-struct Loaded {
-    HostConfig config;
-    LogDatabase database{QStringLiteral("tst_hostconfig")};
-    HostStartup startup;
-
-    Loaded() {
-        QTemporaryDir elsewhere;
-        const QString previous = QDir::currentPath();
-        QDir::setCurrent(elsewhere.path());
-        startup = LoadHostConfiguration(config, database);
-        QDir::setCurrent(previous);
-    }
-};
-
-const QDate demoDate(2025, 1, 1);
-
-} // namespace
 
 class TestHostConfig : public QObject {
     Q_OBJECT
@@ -74,17 +23,8 @@ private Q_SLOTS:
     void booleanText();
     void dayNumbers_data();
     void dayNumbers();
-    void loadsTheDemoProfile();
     void registryStandIn();
-    void keysThatCannotOpenAreSkipped();
-    void missingInstallPath();
-    void missingLogName();
-    void blanksTrimmedAtStart();
-    void badFrequencyFlagEndsLoading();
-    void commaInDateEndsLoading();
-    void stationLocations_data();
-    void stationLocations();
-    void stationFileAndSpecialFolder();
+    void specialFolder();
     void hostIniFile_data();
     void hostIniFile();
 };
@@ -155,30 +95,10 @@ void TestHostConfig::dayNumbers() {
     }
 }
 
-void TestHostConfig::loadsTheDemoProfile() {
-    TestProfile profile(5, QStringLiteral("/usr/bin/tqsl"));
-    Loaded loaded;
-    QCOMPARE(loaded.startup.error, QString());
-    QCOMPARE(loaded.startup.trustedQslPath,
-             std::optional<QString>(QStringLiteral("/usr/bin/tqsl")));
-    QCOMPARE(loaded.config.frequencyFlags(), (FrequencyFlags{true, false, false, false, false}));
-    QCOMPARE(loaded.startup.lotwDate, std::optional<QDate>(demoDate));
-    QCOMPARE(loaded.startup.eqslDate, std::optional<QDate>(demoDate));
-    QCOMPARE(loaded.startup.stationLocations,
-             QStringList({QStringLiteral("Home"), QStringLiteral("Portable")}));
-    QCOMPARE(loaded.config.InstallPath, profile.installPath());
-    QCOMPARE(loaded.config.LogName, QStringLiteral("Main"));
-    QCOMPARE(loaded.startup.caption, std::optional<QString>(QStringLiteral("Main")));
-    QVERIFY(loaded.database.isOpen());
-    QCOMPARE(loaded.config.LogFileName, QStringLiteral("Log_Main"));
-    QCOMPARE(loaded.config.LogSet, QStringLiteral("Home"));
-    QCOMPARE(loaded.config.ELotWUserName, QStringLiteral("n0call"));
-    QCOMPARE(loaded.config.ELotWPassword, QStringLiteral("demo-lotw-pass"));
-}
-
 void TestHostConfig::registryStandIn() {
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    std::optional<SeamGuard> configHome;
+    configHome.emplace(EnvironmentVariable("XDG_CONFIG_HOME"), QFile::encodeName(config.path()));
     const QString file = config.path() + QStringLiteral("/Morvex_Log3/registry.ini");
     QCOMPARE(HostSettings::standInFile(), file);
 
@@ -196,13 +116,15 @@ void TestHostConfig::registryStandIn() {
 
     // Both ways of writing a sub key by hand; an unquoted comma is read as the whole text.
     QTemporaryDir handWritten;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(handWritten.path()));
-    writeFile(handWritten.path() + QStringLiteral("/Morvex_Log3/registry.ini"),
-              "[Morvex_Log3]\r\n"
-              "InstallPath=/opt/Morvex_Log/\r\n"
-              "TfmEditNewQso\\TrustedQSLPatch=/usr/bin/tqsl\r\n"
-              "[Morvex_Log3\\TfmSendQSOstoLotW]\r\n"
-              "LotWDate_Date=45658,5\r\n");
+    configHome.reset();
+    configHome.emplace(EnvironmentVariable("XDG_CONFIG_HOME"),
+                       QFile::encodeName(handWritten.path()));
+    QVERIFY(WriteFile(handWritten.path() + QStringLiteral("/Morvex_Log3/registry.ini"),
+                      "[Morvex_Log3]\r\n"
+                      "InstallPath=/opt/Morvex_Log/\r\n"
+                      "TfmEditNewQso\\TrustedQSLPatch=/usr/bin/tqsl\r\n"
+                      "[Morvex_Log3\\TfmSendQSOstoLotW]\r\n"
+                      "LotWDate_Date=45658,5\r\n"));
     HostSettings host(QStringLiteral("Software\\Morvex_Log3"));
     HostSettings entry(QStringLiteral("Software\\Morvex_Log3\\TfmEditNewQso"));
     HostSettings dates(QStringLiteral("Software\\Morvex_Log3\\TfmSendQSOstoLotW"));
@@ -211,178 +133,17 @@ void TestHostConfig::registryStandIn() {
     QCOMPARE(entry.readString(QStringLiteral("TrustedQSLPatch")), QStringLiteral("/usr/bin/tqsl"));
     QVERIFY(!host.valueExists(QStringLiteral("TrustedQSLPatch")));
     QCOMPARE(dates.readString(QStringLiteral("LotWDate_Date")), QStringLiteral("45658,5"));
-    qunsetenv("XDG_CONFIG_HOME");
 }
 
-void TestHostConfig::keysThatCannotOpenAreSkipped() {
-    TestProfile profile(5, QStringLiteral("/usr/bin/tqsl"));
-    // A configuration folder that cannot be made (a file stands where its parent would be).
-    const QString blocked = profile.root() + QStringLiteral("/not-a-folder");
-    writeFile(blocked, "x");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocked + QStringLiteral("/config")));
-    QVERIFY(!HostSettings(QStringLiteral("Software\\Morvex_Log3")).isOpen());
-
-    Loaded loaded;
-    QCOMPARE(loaded.startup.error, QString());
-    QVERIFY(!loaded.startup.trustedQslPath);
-    QVERIFY(!loaded.startup.lotwDate);
-    QCOMPARE(loaded.startup.stationLocations.size(), 2);
-    QVERIFY(!loaded.startup.caption);
-    QCOMPARE(loaded.config.InstallPath, QString());
-    QVERIFY(!loaded.database.isOpen());
-}
-
-void TestHostConfig::missingInstallPath() {
-    TestProfile profile(5, QStringLiteral("/usr/bin/tqsl"));
-    setRegistryValue(profile, QStringLiteral("Morvex_Log3/InstallPath"), QVariant());
-
-    Loaded loaded;
-    // The bare names find nothing: no log name, and the database cannot open.
-    QVERIFY2(loaded.startup.error.contains(QLatin1String("db/logs.mdb")),
-             qPrintable(loaded.startup.error));
-    QVERIFY(!loaded.database.isOpen());
-    QCOMPARE(loaded.config.InstallPath, QString());
-    QCOMPARE(loaded.config.LogName, QString());
-    QCOMPARE(loaded.startup.caption, std::optional<QString>(QString()));
-    QCOMPARE(loaded.config.LogFileName, QString());
-    // Everything before stays in place.
-    QCOMPARE(loaded.startup.trustedQslPath,
-             std::optional<QString>(QStringLiteral("/usr/bin/tqsl")));
-    QVERIFY(loaded.config.Freqformat1_Checked);
-    QCOMPARE(loaded.startup.lotwDate, std::optional<QDate>(demoDate));
-    QCOMPARE(loaded.startup.eqslDate, std::optional<QDate>(demoDate));
-    QCOMPARE(loaded.startup.stationLocations.size(), 2);
-}
-
-void TestHostConfig::missingLogName() {
-    TestProfile profile(5);
-    writeFile(profile.installPath() + QStringLiteral("Morvex_Log3.ini"),
-              "[EditNewQso]\r\nLastCall=DL1ABC\r\n");
-    {
-        Loaded loaded;
-        QCOMPARE(loaded.startup.error, QString());
-        QCOMPARE(loaded.startup.caption, std::optional<QString>(QString()));
-        // The database is opened all the same; no Aconfig row has an empty name.
-        QVERIFY(loaded.database.isOpen());
-        QCOMPARE(loaded.config.LogFileName, QString());
-        QCOMPARE(loaded.config.LogSet, QString());
-        QCOMPARE(loaded.config.ELotWUserName, QString());
-    }
-    // A row with an empty LogName is the one taken.
-    updateDatabase(profile, QStringLiteral("INSERT INTO Aconfig (LogName, LogFileName, LogSet) "
-                                           "VALUES ('', 'Log_Unnamed', 'Spare')"));
-    Loaded loaded;
-    QCOMPARE(loaded.startup.error, QString());
-    QCOMPARE(loaded.config.LogFileName, QStringLiteral("Log_Unnamed"));
-    QCOMPARE(loaded.config.LogSet, QStringLiteral("Spare"));
-}
-
-void TestHostConfig::blanksTrimmedAtStart() {
-    TestProfile profile(5);
-    updateDatabase(profile,
-                   QStringLiteral("UPDATE Aconfig SET LogFileName = '  Log_Main ', LogSet = ' "
-                                  "Home\t', EQSLUserName = ' N0CALL', EQSLPassword = 'pw  ', "
-                                  "ELotWUserName = ' n0call ', ELotWPassword = ' x' WHERE "
-                                  "LogName = 'Main'"));
-
-    Loaded loaded;
-    QCOMPARE(loaded.startup.error, QString());
-    QCOMPARE(loaded.config.LogFileName, QStringLiteral("Log_Main"));
-    QCOMPARE(loaded.config.LogSet, QStringLiteral("Home"));
-    QCOMPARE(loaded.config.EQSLUserName, QStringLiteral("N0CALL"));
-    QCOMPARE(loaded.config.EQSLPassword, QStringLiteral("pw"));
-    QCOMPARE(loaded.config.ELotWUserName, QStringLiteral("n0call"));
-    QCOMPARE(loaded.config.ELotWPassword, QStringLiteral("x"));
-}
-
-void TestHostConfig::badFrequencyFlagEndsLoading() {
-    TestProfile profile(5, QStringLiteral("/usr/bin/tqsl"));
-    const QString flag = QStringLiteral("Morvex_Log3/TfmEditNewQso/Freqformat%1_Checked");
-    setRegistryValue(profile, flag.arg(2), QStringLiteral("-1"));
-    setRegistryValue(profile, flag.arg(3), QStringLiteral("yes"));
-    setRegistryValue(profile, flag.arg(4), QStringLiteral("True"));
-
-    Loaded loaded;
-    QVERIFY2(loaded.startup.error.contains(QLatin1String("'yes'")),
-             qPrintable(loaded.startup.error));
-    QCOMPARE(loaded.config.frequencyFlags(), (FrequencyFlags{true, true, false, false, false}));
-    QCOMPARE(loaded.startup.trustedQslPath,
-             std::optional<QString>(QStringLiteral("/usr/bin/tqsl")));
-    QVERIFY(!loaded.startup.lotwDate);
-    QVERIFY(loaded.startup.stationLocations.isEmpty());
-    QCOMPARE(loaded.config.InstallPath, QString());
-    QVERIFY(!loaded.startup.caption);
-    QVERIFY(!loaded.database.isOpen());
-}
-
-void TestHostConfig::commaInDateEndsLoading() {
-    TestProfile profile(5);
-    setRegistryValue(profile, QStringLiteral("Morvex_Log3/TfmSendQSOstoLotW/LotWDate_Date"),
-                     QStringLiteral("45658,5"));
-
-    Loaded loaded;
-    QVERIFY2(loaded.startup.error.contains(QLatin1String("'45658,5'")),
-             qPrintable(loaded.startup.error));
-    QVERIFY(loaded.config.Freqformat1_Checked);
-    QVERIFY(!loaded.startup.lotwDate);
-    QVERIFY(!loaded.startup.eqslDate);
-    QVERIFY(loaded.startup.stationLocations.isEmpty());
-    QCOMPARE(loaded.config.InstallPath, QString());
-    QVERIFY(!loaded.database.isOpen());
-}
-
-void TestHostConfig::stationLocations_data() {
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QStringList>("expected");
-    QTest::newRow("Home and Portable")
-        << QByteArray("<StationDataFile>\n<StationData name=\"Home\">\n</StationData>\n"
-                      "<StationData name=\"Portable\">\n</StationDataFile>\n")
-        << QStringList{QStringLiteral("Home"), QStringLiteral("Portable")};
-    QTest::newRow("indented, CR LF, duplicates in file order")
-        << QByteArray("  <StationData name=\"Zulu\">\r\n\t<StationData name=\"Alpha\">\r\n"
-                      "<StationData name=\"Zulu\">\r\n")
-        << QStringList{QStringLiteral("Zulu"), QStringLiteral("Alpha"), QStringLiteral("Zulu")};
-    QTest::newRow("names as written, first match of a line")
-        << QByteArray("<StationData name=\"A &amp; B\"><StationData name=\"Second\">\n"
-                      "<StationData name=\"\">\n")
-        << QStringList{QStringLiteral("A &amp; B"), QString()};
-    QTest::newRow("letter case and other attributes")
-        << QByteArray("<stationdata name=\"lower\">\n<StationData id=\"1\" name=\"Later\">\n"
-                      "<StationData name='single'>\n<CALL>StationData name=\"x\"</CALL>\n")
-        << QStringList();
-    QTest::newRow("UTF-8 with a byte-order mark")
-        << QByteArray("\xEF\xBB\xBF<StationData name=\"Z\xC3\xBCrich\">\n")
-        << QStringList{QStringLiteral("Z\u00FCrich")};
-}
-
-void TestHostConfig::stationLocations() {
-    QFETCH(QByteArray, content);
-    QFETCH(QStringList, expected);
-    QTemporaryDir dir;
-    const QString file = dir.path() + QStringLiteral("/station_data");
-    writeFile(file, content);
-    QCOMPARE(ReadStationLocations(file), expected);
-}
-
-void TestHostConfig::stationFileAndSpecialFolder() {
-    QTemporaryDir dir;
-    QCOMPARE(ReadStationLocations(dir.path() + QStringLiteral("/missing")), QStringList());
-
-    qputenv("TQSLDIR", QFile::encodeName(dir.path() + QStringLiteral("/tq")));
-    QCOMPARE(StationDataFile(), dir.path() + QStringLiteral("/tq/station_data"));
-    qunsetenv("TQSLDIR");
-    const QByteArray home = qgetenv("HOME");
-    qputenv("HOME", QFile::encodeName(dir.path()));
-    QCOMPARE(StationDataFile(), dir.path() + QStringLiteral("/.tqsl/station_data"));
-    qputenv("HOME", home);
-
+void TestHostConfig::specialFolder() {
     // The application-data folder is made when missing and has no trailing separator.
+    QTemporaryDir dir;
     const QString data = dir.path() + QStringLiteral("/data/home");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data + QLatin1Char('/')));
-    QCOMPARE(GetSpecialFolder(26), data);
+    const SeamGuard dataHome(EnvironmentVariable("XDG_DATA_HOME"),
+                             QFile::encodeName(data + QLatin1Char('/')));
+    QCOMPARE(SpecialFolderPath(csidlAppData), data);
     QVERIFY(QFileInfo(data).isDir());
-    QCOMPARE(GetSpecialFolder(5), QString());
-    qunsetenv("XDG_DATA_HOME");
+    QCOMPARE(SpecialFolderPath(5), QString());
 }
 
 void TestHostConfig::hostIniFile_data() {
@@ -426,7 +187,7 @@ void TestHostConfig::hostIniFile() {
     QFETCH(QString, expected);
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/Morvex_Log3.ini");
-    writeFile(file, content);
+    QVERIFY(WriteFile(file, content));
     QCOMPARE(ReadIniText(file, section, key, QStringLiteral("default")), expected);
     QCOMPARE(ReadIniText(file + QStringLiteral(".missing"), section, key, QStringLiteral("d")),
              QStringLiteral("d"));

@@ -1,5 +1,6 @@
+#include "LogFile.h"
 #include "TestProfile.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "hostlog/LogDatabase.h"
 
 #include <QFile>
@@ -15,65 +16,14 @@ using namespace qslsync;
 
 namespace {
 
-// A connection of the test's own, beside the one under test, to set rows up and to look at
-// what was written.
-class RawDatabase {
-public:
-    explicit RawDatabase(const QString& file) : name_(QUuid::createUuid().toString()) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db.setDatabaseName(file);
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(file));
-    }
-    ~RawDatabase() {
-        QSqlDatabase::database(name_).close();
-        QSqlDatabase::removeDatabase(name_);
-    }
-
-    QVariantList column(const QString& statement, const QVariantList& values = {}) {
-        QSqlQuery query = run(statement, values);
-        QVariantList result;
-        while (query.next())
-            result << query.value(0);
-        return result;
-    }
-    // The values of the first row.
-    QVariantList firstRow(const QString& statement, const QVariantList& values = {}) {
-        QSqlQuery query = run(statement, values);
-        QVariantList result;
-        if (query.next()) {
-            for (int i = 0; i < query.record().count(); ++i)
-                result << query.value(i);
-        }
-        return result;
-    }
-    QVariant scalar(const QString& statement, const QVariantList& values = {}) {
-        const QVariantList result = column(statement, values);
-        return result.isEmpty() ? QVariant() : result.first();
-    }
-    // Inserts a QSO into the table and returns its key.
-    qlonglong insertQso(const QString& table, const QString& call, double band, const QString& date,
-                        const QString& mode, int sent = 0,
-                        const QString& time = QStringLiteral("12:00:00")) {
-        QSqlQuery query = run(QStringLiteral("INSERT INTO [%1] (Callsign, QSODate, QSOTime, "
-                                             "DigiBand, QSOMode, LOTWSent) VALUES (?,?,?,?,?,?)")
-                                  .arg(table),
-                              {call, date, time, band, mode, sent});
-        return query.lastInsertId().toLongLong();
-    }
-    QSqlQuery run(const QString& statement, const QVariantList& values = {}) {
-        QSqlQuery query(QSqlDatabase::database(name_));
-        query.prepare(statement);
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        if (!query.exec())
-            qFatal("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
-        return query;
-    }
-
-private:
-    QString name_;
-};
+// Inserts a QSO through the test's own connection and returns its key.
+qlonglong insertQso(LogFile& raw, const QString& table, const QString& call, double band,
+                    const QString& date, const QString& mode, int sent = 0,
+                    const QString& time = QStringLiteral("12:00:00")) {
+    Qso qso(call, date, time, band, mode);
+    qso.sent = sent != 0;
+    return raw.insert(table, qso);
+}
 
 void openDatabase(LogDatabase& database, const QString& driver, const QString& file) {
     if (driver == QLatin1String("QSQLITE")) {
@@ -101,7 +51,7 @@ void driverRows() {
 struct Fixture {
     TestProfile profile{20};
     LogDatabase database{QUuid::createUuid().toString()};
-    RawDatabase raw{profile.profile().databaseFile};
+    LogFile raw{profile.profile().databaseFile};
 
     explicit Fixture(const QString& driver) {
         openDatabase(database, driver, profile.profile().databaseFile);
@@ -144,6 +94,8 @@ private Q_SLOTS:
     void exactRowEdit();
     void resultsStayIndependent_data() { driverRows(); }
     void resultsStayIndependent();
+    void failedCommitLeavesNoTransaction_data() { driverRows(); }
+    void failedCommitLeavesNoTransaction();
 };
 
 void TestLogDatabase::openingNamesTheFile() {
@@ -152,7 +104,7 @@ void TestLogDatabase::openingNamesTheFile() {
     LogDatabase database;
 
     // A missing file is named and not created.
-    QString error = errorOf([&] { database.OpenLogDatabase(install); });
+    QString error = errorOf([&] { database.openHostDatabase(install); });
     QVERIFY2(error.contains(install + QStringLiteral("db/logs.mdb")), qPrintable(error));
     QVERIFY(!QFile::exists(install + QStringLiteral("db/logs.mdb")));
     QVERIFY(!database.isOpen());
@@ -164,7 +116,7 @@ void TestLogDatabase::openingNamesTheFile() {
     QVERIFY(access.open(QIODevice::WriteOnly));
     access.write(QByteArray("\0\1\0\0Standard Jet DB\0", 20));
     access.close();
-    error = errorOf([&] { database.OpenLogDatabase(install); });
+    error = errorOf([&] { database.openHostDatabase(install); });
     QVERIFY2(error.contains(install + QStringLiteral("db/logs.mdb")) &&
                  error.contains(QLatin1String("not a SQLite")),
              qPrintable(error));
@@ -172,14 +124,13 @@ void TestLogDatabase::openingNamesTheFile() {
 #endif
 
     TestProfile profile(5);
-    database.OpenLogDatabase(profile.installPath());
+    database.openHostDatabase(profile.installPath());
     QVERIFY(database.isOpen());
-    QCOMPARE(database.ReadLogSettings(QStringLiteral("Main")).LogFileName,
-             QStringLiteral("Log_Main"));
+    QCOMPARE(database.logSettings(QStringLiteral("Main")).qsoTable, QStringLiteral("Log_Main"));
 
     // Every operation on a database that never opened says so instead of failing silently.
     LogDatabase closed(QStringLiteral("never-opened"));
-    error = errorOf([&] { closed.ReadLogSettings(QStringLiteral("Main")); });
+    error = errorOf([&] { closed.logSettings(QStringLiteral("Main")); });
     QVERIFY2(error.contains(QLatin1String("not open")), qPrintable(error));
 }
 
@@ -187,18 +138,18 @@ void TestLogDatabase::readLogSettings() {
     QFETCH(QString, driver);
     Fixture f(driver);
 
-    const LogSettings main = f.database.ReadLogSettings(QStringLiteral("Main"));
-    QCOMPARE(main.LogFileName, QStringLiteral("Log_Main"));
-    QCOMPARE(main.LogSet, QStringLiteral("Home"));
-    QCOMPARE(main.EQSLUserName, QStringLiteral("N0CALL"));
-    QCOMPARE(main.EQSLPassword, QStringLiteral("demo-eqsl-pass"));
-    QCOMPARE(main.ELotWUserName, QStringLiteral("n0call"));
-    QCOMPARE(main.ELotWPassword, QStringLiteral("demo-lotw-pass"));
+    const LogSettings main = f.database.logSettings(QStringLiteral("Main"));
+    QCOMPARE(main.qsoTable, QStringLiteral("Log_Main"));
+    QCOMPARE(main.logSet, QStringLiteral("Home"));
+    QCOMPARE(main.eqslUser, QStringLiteral("N0CALL"));
+    QCOMPARE(main.eqslPassword, QStringLiteral("demo-eqsl-pass"));
+    QCOMPARE(main.lotwUser, QStringLiteral("n0call"));
+    QCOMPARE(main.lotwPassword, QStringLiteral("demo-lotw-pass"));
 
     // Unknown log: six empty texts, no error.
-    const LogSettings none = f.database.ReadLogSettings(QStringLiteral("No such log"));
-    for (const QString& text : {none.LogFileName, none.LogSet, none.EQSLUserName, none.EQSLPassword,
-                                none.ELotWUserName, none.ELotWPassword})
+    const LogSettings none = f.database.logSettings(QStringLiteral("No such log"));
+    for (const QString& text : {none.qsoTable, none.logSet, none.eqslUser, none.eqslPassword,
+                                none.lotwUser, none.lotwPassword})
         QVERIFY(text.isEmpty());
 
     // A name holding a quote is a value like any other; the texts come back as stored.
@@ -206,23 +157,23 @@ void TestLogDatabase::readLogSettings() {
                              "VALUES (?, ?, ?, ?)"),
               {QStringLiteral("O'Hara's log"), QStringLiteral("  Log_OHara "),
                QStringLiteral(" Home"), QVariant(QMetaType(QMetaType::QString))});
-    const LogSettings quoted = f.database.ReadLogSettings(QStringLiteral("O'Hara's log"));
-    QCOMPARE(quoted.LogFileName, QStringLiteral("  Log_OHara "));
-    QCOMPARE(quoted.LogSet, QStringLiteral(" Home"));
-    QCOMPARE(quoted.EQSLUserName, QString());
+    const LogSettings quoted = f.database.logSettings(QStringLiteral("O'Hara's log"));
+    QCOMPARE(quoted.qsoTable, QStringLiteral("  Log_OHara "));
+    QCOMPARE(quoted.logSet, QStringLiteral(" Home"));
+    QCOMPARE(quoted.eqslUser, QString());
 }
 
 void TestLogDatabase::listLogTablesOfSet() {
     QFETCH(QString, driver);
     Fixture f(driver);
 
-    QCOMPARE(f.database.ListLogTablesOfSet(QStringLiteral("Home")),
+    QCOMPARE(f.database.tablesOfLogSet(QStringLiteral("Home")),
              QStringList({QStringLiteral("Log_Main"), QStringLiteral("Log_Portable")}));
-    QCOMPARE(f.database.ListLogTablesOfSet(QStringLiteral("Contest")),
+    QCOMPARE(f.database.tablesOfLogSet(QStringLiteral("Contest")),
              QStringList{QStringLiteral("Log_Contest")});
-    QCOMPARE(f.database.ListLogTablesOfSet(QStringLiteral("Nobody")), QStringList());
+    QCOMPARE(f.database.tablesOfLogSet(QStringLiteral("Nobody")), QStringList());
     // A log set that reads like a condition matches nothing.
-    QCOMPARE(f.database.ListLogTablesOfSet(QStringLiteral("x' OR '1'='1")), QStringList());
+    QCOMPARE(f.database.tablesOfLogSet(QStringLiteral("x' OR '1'='1")), QStringList());
 }
 
 void TestLogDatabase::selectUnsentQsos() {
@@ -231,16 +182,16 @@ void TestLogDatabase::selectUnsentQsos() {
     const QString table = QStringLiteral("Log_Main");
     // Two unsent QSOs of one date, the later time first: the database's order stays.
     const qlonglong late =
-        f.raw.insertQso(table, QStringLiteral("ZZ1LATE"), 14, QStringLiteral("2023-06-01"),
-                        QStringLiteral("CW"), 0, QStringLiteral("23:00:00"));
+        insertQso(f.raw, table, QStringLiteral("ZZ1LATE"), 14, QStringLiteral("2023-06-01"),
+                  QStringLiteral("CW"), 0, QStringLiteral("23:00:00"));
     const qlonglong early =
-        f.raw.insertQso(table, QStringLiteral("ZZ1EARLY"), 14, QStringLiteral("2023-06-01"),
-                        QStringLiteral("CW"), 0, QStringLiteral("01:00:00"));
+        insertQso(f.raw, table, QStringLiteral("ZZ1EARLY"), 14, QStringLiteral("2023-06-01"),
+                  QStringLiteral("CW"), 0, QStringLiteral("01:00:00"));
     const QVariantList expected = f.raw.column(
         QStringLiteral("SELECT ID FROM Log_Main WHERE LOTWSent = 0 ORDER BY QSODate, ID"));
     QVERIFY(expected.size() > 2);
 
-    auto unsent = f.database.SelectUnsentQsos(table);
+    auto unsent = f.database.unsentQsos(table);
     QCOMPARE(unsent->rowCount(), expected.size());
     QVERIFY(!unsent->isEmpty());
     QVariantList keys;
@@ -275,7 +226,7 @@ void TestLogDatabase::nothingUnsent() {
     const QVariant before = f.raw.scalar(QStringLiteral("SELECT group_concat(ID || ':' || "
                                                         "LOTWSent) FROM Log_Portable"));
 
-    auto unsent = f.database.SelectUnsentQsos(QStringLiteral("Log_Portable"));
+    auto unsent = f.database.unsentQsos(QStringLiteral("Log_Portable"));
     QCOMPARE(unsent->rowCount(), 0);
     QVERIFY(unsent->isEmpty());
     QVERIFY(unsent->eof());
@@ -285,7 +236,7 @@ void TestLogDatabase::nothingUnsent() {
     QCOMPARE(unsent->textAt(1), QString());
     QVERIFY(!unsent->found());
 
-    f.database.MarkUnsentAsSent(QStringLiteral("Log_Portable"), {});
+    f.database.markAsSent(QStringLiteral("Log_Portable"), {});
     QCOMPARE(f.raw.scalar(QStringLiteral("SELECT group_concat(ID || ':' || LOTWSent) FROM "
                                          "Log_Portable")),
              before);
@@ -296,16 +247,16 @@ void TestLogDatabase::markExactlyTheGivenQsos() {
     Fixture f(driver);
     const QString table = QStringLiteral("Log_Contest");
 
-    auto unsent = f.database.SelectUnsentQsos(table);
+    auto unsent = f.database.unsentQsos(table);
     QVariantList exported;
     for (unsent->first(); !unsent->eof(); unsent->next())
         exported << unsent->key();
     QVERIFY(!exported.isEmpty());
     // Entered in the host logger after the export, before the marking.
-    const qlonglong later = f.raw.insertQso(table, QStringLiteral("ZZ9NEW"), 7,
-                                            QStringLiteral("2025-02-01"), QStringLiteral("SSB"));
+    const qlonglong later = insertQso(f.raw, table, QStringLiteral("ZZ9NEW"), 7,
+                                      QStringLiteral("2025-02-01"), QStringLiteral("SSB"));
 
-    f.database.MarkUnsentAsSent(table, exported);
+    f.database.markAsSent(table, exported);
 
     QCOMPARE(f.raw.column(QStringLiteral("SELECT ID FROM Log_Contest WHERE LOTWSent = 0")),
              QVariantList{later});
@@ -358,12 +309,12 @@ void TestLogDatabase::findQsos() {
     Fixture f(driver);
     const QString table = QStringLiteral("Log_Main");
     for (const double digiBand : {1.8, 7.0, 14.0})
-        f.raw.insertQso(table, QStringLiteral("ZZ1FQ"), digiBand, QStringLiteral("2024-03-09"),
-                        QStringLiteral("CW"));
-    f.raw.insertQso(table, QStringLiteral("O'ZZ1Q"), 14, QStringLiteral("2024-03-09"),
-                    QStringLiteral("FT8"));
+        insertQso(f.raw, table, QStringLiteral("ZZ1FQ"), digiBand, QStringLiteral("2024-03-09"),
+                  QStringLiteral("CW"));
+    insertQso(f.raw, table, QStringLiteral("O'ZZ1Q"), 14, QStringLiteral("2024-03-09"),
+              QStringLiteral("FT8"));
 
-    auto found = f.database.FindQsos(table, call, band, date, mode);
+    auto found = f.database.findQsos(table, call, band, date, mode);
     if (expectedBand == 0) {
         QVERIFY(!found->found());
         QVERIFY(found->eof());
@@ -383,9 +334,9 @@ void TestLogDatabase::foundNeedsSecondColumn() {
     QFETCH(QString, driver);
     Fixture f(driver);
     // A QSO whose second column (Callsign) is empty matches but does not count as found.
-    f.raw.insertQso(QStringLiteral("Log_Main"), QStringLiteral(""), 7, QStringLiteral("2024-03-09"),
-                    QStringLiteral("CW"));
-    auto result = f.database.FindQsos(QStringLiteral("Log_Main"), QString(), QStringLiteral("7"),
+    insertQso(f.raw, QStringLiteral("Log_Main"), QStringLiteral(""), 7,
+              QStringLiteral("2024-03-09"), QStringLiteral("CW"));
+    auto result = f.database.findQsos(QStringLiteral("Log_Main"), QString(), QStringLiteral("7"),
                                       QDate(2024, 3, 9), QStringLiteral("CW"));
     QCOMPARE(result->rowCount(), 1);
     QVERIFY(!result->eof());
@@ -393,7 +344,7 @@ void TestLogDatabase::foundNeedsSecondColumn() {
 
     // A band text that is no number is an error of the search, naming the text.
     const QString error = errorOf([&] {
-        f.database.FindQsos(QStringLiteral("Log_Main"), QStringLiteral("ZZ1FQ"),
+        f.database.findQsos(QStringLiteral("Log_Main"), QStringLiteral("ZZ1FQ"),
                             QStringLiteral("7,0"), QDate(2024, 3, 9), QStringLiteral("CW"));
     });
     QVERIFY2(error.contains(QLatin1String("'7,0'")), qPrintable(error));
@@ -406,10 +357,9 @@ void TestLogDatabase::tableNames() {
     // A table name that would close the brackets is refused, naming it and the character.
     const QString hostile = QStringLiteral("Log_Main] WHERE 1=0; DROP TABLE Aconfig; --");
     for (const auto& operation : std::initializer_list<std::function<void()>>{
-             [&] { f.database.SelectUnsentQsos(hostile); },
-             [&] { f.database.MarkUnsentAsSent(hostile, {1}); },
+             [&] { f.database.unsentQsos(hostile); }, [&] { f.database.markAsSent(hostile, {1}); },
              [&] {
-                 f.database.FindQsos(hostile, QStringLiteral("ZZ1FQ"), QStringLiteral("7"),
+                 f.database.findQsos(hostile, QStringLiteral("ZZ1FQ"), QStringLiteral("7"),
                                      QDate(2024, 3, 9), QStringLiteral("CW"));
              },
              [&] { f.database.columnsOf(hostile); }}) {
@@ -424,9 +374,8 @@ void TestLogDatabase::tableNames() {
                              "QSODate TEXT, LOTWSent INTEGER)"));
     f.raw.run(QStringLiteral("INSERT INTO [Log O'Hara] (Callsign, QSODate, LOTWSent) VALUES "
                              "('ZZ1OH', '2024-01-01', 0)"));
-    QCOMPARE(f.database.SelectUnsentQsos(QStringLiteral("Log O'Hara"))->rowCount(), 1);
-    const QString missing =
-        errorOf([&] { f.database.SelectUnsentQsos(QStringLiteral("Log_Nowhere")); });
+    QCOMPARE(f.database.unsentQsos(QStringLiteral("Log O'Hara"))->rowCount(), 1);
+    const QString missing = errorOf([&] { f.database.unsentQsos(QStringLiteral("Log_Nowhere")); });
     QVERIFY2(missing.contains(QLatin1String("Log_Nowhere")), qPrintable(missing));
 }
 
@@ -435,14 +384,14 @@ void TestLogDatabase::exactRowEdit() {
     Fixture f(driver);
     const QString table = QStringLiteral("Log_Portable");
     const qlonglong first =
-        f.raw.insertQso(table, QStringLiteral("ZZ2DUP"), 14, QStringLiteral("2024-05-05"),
-                        QStringLiteral("FT8"), -1, QStringLiteral("10:00:00"));
+        insertQso(f.raw, table, QStringLiteral("ZZ2DUP"), 14, QStringLiteral("2024-05-05"),
+                  QStringLiteral("FT8"), -1, QStringLiteral("10:00:00"));
     const qlonglong second =
-        f.raw.insertQso(table, QStringLiteral("ZZ2DUP"), 14, QStringLiteral("2024-05-05"),
-                        QStringLiteral("FT8"), -1, QStringLiteral("10:30:00"));
+        insertQso(f.raw, table, QStringLiteral("ZZ2DUP"), 14, QStringLiteral("2024-05-05"),
+                  QStringLiteral("FT8"), -1, QStringLiteral("10:30:00"));
     f.raw.run(QStringLiteral("UPDATE Log_Portable SET LoTWRec = 1 WHERE ID = ?"), {second});
 
-    auto result = f.database.FindQsos(table, QStringLiteral("ZZ2DUP"), QStringLiteral("14"),
+    auto result = f.database.findQsos(table, QStringLiteral("ZZ2DUP"), QStringLiteral("14"),
                                       QDate(2024, 5, 5), QStringLiteral("FT8"));
     QCOMPARE(result->rowCount(), 2);
     QCOMPARE(result->key().toLongLong(), first);
@@ -503,26 +452,84 @@ void TestLogDatabase::resultsStayIndependent() {
     QVERIFY(expected > 2);
 
     // The log-selector poll and a search run while a workflow walks its result.
-    auto unsent = f.database.SelectUnsentQsos(QStringLiteral("Log_Main"));
+    auto unsent = f.database.unsentQsos(QStringLiteral("Log_Main"));
     int walked = 0;
     QVariantList keys;
     for (unsent->first(); !unsent->eof(); unsent->next()) {
         ++walked;
         keys << unsent->key();
-        QCOMPARE(f.database.ReadLogSettings(QStringLiteral("Portable")).LogFileName,
+        QCOMPARE(f.database.logSettings(QStringLiteral("Portable")).qsoTable,
                  QStringLiteral("Log_Portable"));
-        QCOMPARE(f.database.ListLogTablesOfSet(QStringLiteral("Contest")).size(), 1);
+        QCOMPARE(f.database.tablesOfLogSet(QStringLiteral("Contest")).size(), 1);
         auto other =
-            f.database.FindQsos(QStringLiteral("Log_Contest"), QStringLiteral("ZZ0NONE"),
+            f.database.findQsos(QStringLiteral("Log_Contest"), QStringLiteral("ZZ0NONE"),
                                 QStringLiteral("7"), QDate(2024, 1, 1), QStringLiteral("CW"));
         QVERIFY(!other->found());
     }
     QCOMPARE(walked, expected);
     // Marking while the walked result is still held.
-    f.database.MarkUnsentAsSent(QStringLiteral("Log_Main"), keys);
+    f.database.markAsSent(QStringLiteral("Log_Main"), keys);
     QCOMPARE(
         f.raw.scalar(QStringLiteral("SELECT COUNT(*) FROM Log_Main WHERE LOTWSent = 0")).toInt(),
         0);
+}
+
+// Another program reads the log while the QSOs are marked, and holds its read lock longer than
+// the database waits: the marking fails and says so, none of it stays, and the connection is
+// left outside any transaction, so a later change is written at once and not lost when the
+// program closes.
+void TestLogDatabase::failedCommitLeavesNoTransaction() {
+    QFETCH(QString, driver);
+    TestProfile profile(20);
+    const QString file = profile.profile().databaseFile;
+    LogDatabase database{QUuid::createUuid().toString()};
+    // Waits for a lock a short while only, so the test does not sit out the usual wait.
+    if (driver == QLatin1String("QSQLITE")) {
+        database.openFile(file);
+        QSqlDatabase db = database.connection();
+        db.close();
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=300"));
+        QVERIFY(db.open());
+    } else {
+        openDatabase(database, driver, file + QStringLiteral(";Timeout=300"));
+    }
+    LogFile raw(file);
+    const QString table = QStringLiteral("Log_Contest");
+    const QString unsentCount =
+        QStringLiteral("SELECT COUNT(*) FROM Log_Contest WHERE LOTWSent = 0");
+    const int unsentBefore = raw.scalar(unsentCount).toInt();
+    QVERIFY(unsentBefore > 0);
+    const QVariantList keys =
+        raw.column(QStringLiteral("SELECT ID FROM Log_Contest WHERE LOTWSent = 0"));
+
+    raw.run(QStringLiteral("BEGIN"));
+    raw.scalar(QStringLiteral("SELECT COUNT(*) FROM Log_Contest"));
+    const QString error = errorOf([&] { database.markAsSent(table, keys); });
+    raw.run(QStringLiteral("COMMIT"));
+
+    QVERIFY2(error.contains(table) && error.contains(QLatin1String("could not be marked")) &&
+                 error.contains(QLatin1String("None of them")),
+             qPrintable(error));
+    QCOMPARE(raw.scalar(unsentCount).toInt(), unsentBefore);
+
+    auto later = database.findQsos(QStringLiteral("Log_Main"), QStringLiteral("ZZ9LATER"),
+                                   QStringLiteral("14"), QDate(2024, 5, 5), QStringLiteral("FT8"));
+    QVERIFY(!later->found());
+    const qlonglong key = insertQso(raw, QStringLiteral("Log_Main"), QStringLiteral("ZZ9LATER"), 14,
+                                    QStringLiteral("2024-05-05"), QStringLiteral("FT8"));
+    later = database.findQsos(QStringLiteral("Log_Main"), QStringLiteral("ZZ9LATER"),
+                              QStringLiteral("14"), QDate(2024, 5, 5), QStringLiteral("FT8"));
+    QVERIFY(later->found());
+    later->edit();
+    later->setText(QStringLiteral("Grid"), QStringLiteral("JO62"));
+    later->post();
+    // Another connection sees it at once: it is not held in a transaction.
+    QCOMPARE(raw.scalar(QStringLiteral("SELECT Grid FROM Log_Main WHERE ID = ?"), {key}),
+             QVariant(QStringLiteral("JO62")));
+
+    // And once the lock is gone, the marking goes through.
+    database.markAsSent(table, keys);
+    QCOMPARE(raw.scalar(unsentCount).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLogDatabase)

@@ -1,8 +1,6 @@
-#include "RecordingUi.h"
 #include "Simulator.h"
-#include "TestProfile.h"
-#include "UploadFixture.h"
-#include "hostlog/Error.h"
+#include "WorkflowRun.h"
+#include "core/Error.h"
 #include "hostlog/LogDatabase.h"
 #include "services/ClubLogClient.h"
 #include "services/ClubLogUpload.h"
@@ -13,7 +11,6 @@
 #include <QTest>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
 
@@ -37,20 +34,15 @@ Q_DECLARE_METATYPE(qslsync::ClubLogAccount)
 class TestClubLogUpload : public QObject {
     Q_OBJECT
 
-    TestProfile* profile_ = nullptr;
-    Simulator* simulator_ = nullptr;
-    HurriedClock clock_;
-    HostConfig config_;
-    LogDatabase database_;
-    RecordingUi* ui_ = nullptr;
+    std::unique_ptr<Simulator> simulator_;
+    std::unique_ptr<WorkflowRun> run_;
     QString adifPath_;
+    SeamGuards noRefusals_;
 
     WorkflowContext context(const QString& clubLogAddress = {}) {
-        ServiceSettings services;
-        services.clubLog = clubLogAddress.isEmpty() ? simulator_->baseUrl() : clubLogAddress;
-        services.clubLogApiKey = apiKey;
-        services.caCertificates = simulator_->caFile();
-        return {config_, database_, *ui_, services};
+        if (!clubLogAddress.isEmpty())
+            run_->services.clubLog = clubLogAddress;
+        return run_->context();
     }
 
     QJsonArray uploadsReceived() const {
@@ -58,7 +50,7 @@ class TestClubLogUpload : public QObject {
     }
 
     QString clubLogCopy() const {
-        return profile_->installPath() + QStringLiteral("LoTW Logs/Clublog_ADIF.adi");
+        return run_->config.installPath + QStringLiteral("LoTW Logs/Clublog_ADIF.adi");
     }
 
     // A 403 or another status with this body for the next Club Log request only.
@@ -73,34 +65,27 @@ class TestClubLogUpload : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        Clock::setCurrent(&clock_);
-        simulator_ = new Simulator({{QStringLiteral("clublog"), clubLogSection()}});
+        simulator_ =
+            std::make_unique<Simulator>(QJsonObject{{QStringLiteral("clublog"), clubLogSection()}});
         QVERIFY2(simulator_->isRunning(), qPrintable(simulator_->errorText()));
     }
-    void cleanupTestCase() {
-        delete simulator_;
-        Clock::setCurrent(nullptr);
-    }
+    void cleanupTestCase() { simulator_.reset(); }
 
     void init() {
-        profile_ = new TestProfile(4);
-        config_ = HostConfig();
-        config_.InstallPath = profile_->installPath();
-        ui_ = new RecordingUi;
-        ui_->account = goodAccount;
+        run_ = std::make_unique<WorkflowRun>(simulator_->settings(), 4);
+        run_->ui.account = goodAccount;
         adifPath_ =
-            profile_->installPath() + QStringLiteral("LoTW Logs/LoTW_ADIF_20240301120000.adi");
+            run_->config.installPath + QStringLiteral("LoTW Logs/LoTW_ADIF_20240301120000.adi");
         QFile file(adifPath_);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(adifText);
         file.close();
-        simulator_->clearRequests();
-        QVERIFY(simulator_->configure({{QStringLiteral("faults"), QJsonArray()}}));
-        ForgetRefusedClubLogAccountsForTesting();
+        QVERIFY(simulator_->serve({{QStringLiteral("faults"), QJsonArray()}}));
+        noRefusals_.replace(SetRefusedClubLogAccounts, RefusedClubLogAccounts{});
     }
     void cleanup() {
-        delete ui_;
-        delete profile_;
+        noRefusals_.restore();
+        run_.reset();
     }
 
     // What the on-demand upload shows for each answer; only the status decides.
@@ -125,9 +110,9 @@ private Q_SLOTS:
             answerNextWith(status, body);
         WorkflowContext run = context(status == 0 ? ClosedAddress() : QString());
         RunClubLogOnDemand(run, adifPath_);
-        QCOMPARE(ui_->clubLogInfo, lines);
-        QCOMPARE(ui_->clubLogOpened, 1);
-        QCOMPARE(ui_->clubLogClosed, 1);
+        QCOMPARE(run_->ui.clubLogInfo, lines);
+        QCOMPARE(run_->ui.clubLogOpened, 1);
+        QCOMPARE(run_->ui.clubLogClosed, 1);
         QVERIFY(!QFile::exists(clubLogCopy()));
     }
 
@@ -144,7 +129,7 @@ private Q_SLOTS:
     void accountFieldsAsSent() {
         QFETCH(ClubLogAccount, typed);
         QFETCH(QStringList, sent);
-        ui_->account = typed;
+        run_->ui.account = typed;
         WorkflowContext run = context();
         RunClubLogOnDemand(run, adifPath_);
 
@@ -172,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(uploads.size(), 1);
         QCOMPARE(PartNamed(uploads[0], "file")[QStringLiteral("filename")].toString(),
                  QStringLiteral("Field Day.adi"));
-        QCOMPARE(ui_->clubLogInfo, QStringList{"Upload to Clublog OK."});
+        QCOMPARE(run_->ui.clubLogInfo, QStringList{"Upload to Clublog OK."});
     }
 
     // A file that cannot be read ends the click with an error naming it: nothing sent, no
@@ -196,13 +181,13 @@ private Q_SLOTS:
             QVERIFY2(error.message().contains(named), qPrintable(error.message()));
         }
         QCOMPARE(uploadsReceived().size(), 0);
-        QCOMPARE(ui_->clubLogOpened, 0);
+        QCOMPARE(run_->ui.clubLogOpened, 0);
     }
 
     void lotwStepSuccess() {
         WorkflowContext run = context();
         RunClubLogStepOfLotw(run, adifPath_);
-        QCOMPARE(ui_->clubLogInfo, QStringList{"Upload to Clublog OK."});
+        QCOMPARE(run_->ui.clubLogInfo, QStringList{"Upload to Clublog OK."});
         QCOMPARE(PartNamed(uploadsReceived()[0], "file")[QStringLiteral("filename")].toString(),
                  QStringLiteral("LoTW_ADIF_20240301120000.adi"));
         QVERIFY(!QFile::exists(clubLogCopy()));
@@ -227,11 +212,12 @@ private Q_SLOTS:
         QFile copy(clubLogCopy());
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), adifText);
-        QCOMPARE(ui_->clubLogInfo,
-                 (QStringList{"Error Test export<EOH>\r\n<CALL:5>K1ABC<QSO_DATE:8>20240301<EOR> "
-                              "Clublog file is created",
-                              why}));
-        QCOMPARE(ui_->clubLogClosed, 1);
+        QCOMPARE(
+            run_->ui.clubLogInfo,
+            (QStringList{"Error Test export<EOH>\r\n<CALL:5>K1ABC<QSO_DATE:8>20240301<EOR>\r\n "
+                         "Clublog file is created",
+                         why}));
+        QCOMPARE(run_->ui.clubLogClosed, 1);
         QVERIFY(QFile::exists(adifPath_));
     }
 
@@ -240,38 +226,38 @@ private Q_SLOTS:
     void refusedDetailsAreNotSentAgain() {
         ClubLogAccount wrong = goodAccount;
         wrong.password = QStringLiteral("wrong pass");
-        ui_->account = wrong;
+        run_->ui.account = wrong;
         WorkflowContext run = context();
 
         RunClubLogOnDemand(run, adifPath_);
         QCOMPARE(uploadsReceived().size(), 1);
-        QCOMPARE(ui_->clubLogInfo.size(), 2);
-        QCOMPARE(ui_->clubLogInfo[0],
+        QCOMPARE(run_->ui.clubLogInfo.size(), 2);
+        QCOMPARE(run_->ui.clubLogInfo[0],
                  QStringLiteral("Error Login rejected - invalid email or application password"));
-        QVERIFY(ui_->clubLogInfo[1].contains(QLatin1String("Clublog settings tab")));
+        QVERIFY(run_->ui.clubLogInfo[1].contains(QLatin1String("Clublog settings tab")));
 
-        ui_->clubLogInfo.clear();
+        run_->ui.clubLogInfo.clear();
         RunClubLogOnDemand(run, adifPath_);
         RunClubLogStepOfLotw(run, adifPath_);
         QCOMPARE(uploadsReceived().size(), 1);
-        QCOMPARE(ui_->clubLogInfo.size(), 3);
-        QVERIFY(ui_->clubLogInfo[0].startsWith(QLatin1String("Error 403")));
-        QVERIFY(ui_->clubLogInfo[0].contains(QLatin1String("nothing was sent")));
-        QVERIFY(ui_->clubLogInfo[1].endsWith(QLatin1String(" Clublog file is created")));
+        QCOMPARE(run_->ui.clubLogInfo.size(), 3);
+        QVERIFY(run_->ui.clubLogInfo[0].startsWith(QLatin1String("Error 403")));
+        QVERIFY(run_->ui.clubLogInfo[0].contains(QLatin1String("nothing was sent")));
+        QVERIFY(run_->ui.clubLogInfo[1].endsWith(QLatin1String(" Clublog file is created")));
         QVERIFY(QFile::exists(clubLogCopy()));
-        QCOMPARE(ui_->clubLogOpened, 3);
-        QCOMPARE(ui_->clubLogClosed, 3);
+        QCOMPARE(run_->ui.clubLogOpened, 3);
+        QCOMPARE(run_->ui.clubLogClosed, 3);
 
         // Trimmed to the same details: still held back.
-        ui_->account.callsign = QStringLiteral(" N0CALL ");
+        run_->ui.account.callsign = QStringLiteral(" N0CALL ");
         RunClubLogOnDemand(run, adifPath_);
         QCOMPARE(uploadsReceived().size(), 1);
 
-        ui_->account = goodAccount;
-        ui_->clubLogInfo.clear();
+        run_->ui.account = goodAccount;
+        run_->ui.clubLogInfo.clear();
         RunClubLogOnDemand(run, adifPath_);
         QCOMPARE(uploadsReceived().size(), 2);
-        QCOMPARE(ui_->clubLogInfo, QStringList{"Upload to Clublog OK."});
+        QCOMPARE(run_->ui.clubLogInfo, QStringList{"Upload to Clublog OK."});
     }
 
     // Only a refusal holds the details back; another failure may be retried.
@@ -281,7 +267,7 @@ private Q_SLOTS:
         RunClubLogOnDemand(run, adifPath_);
         RunClubLogOnDemand(run, adifPath_);
         QCOMPARE(uploadsReceived().size(), 2);
-        QCOMPARE(ui_->clubLogInfo,
+        QCOMPARE(run_->ui.clubLogInfo,
                  (QStringList{"Error Service unavailable", "Upload to Clublog OK."}));
     }
 };

@@ -1,16 +1,14 @@
-#include "DownloadFixture.h"
 #include "Simulator.h"
-#include "hostlog/Error.h"
-#include "hostlog/TextFiles.h"
-#include "services/DownloadAddresses.h"
+#include "WorkflowRun.h"
+#include "core/Error.h"
+#include "core/TextFiles.h"
 #include "services/EqslDownload.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTcpServer>
+#include <QTest>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
 
@@ -42,86 +40,16 @@ class TestEqslDownload : public QObject {
 
     Simulator simulator;
 
-    std::unique_ptr<DownloadRun> newRun() {
-        auto run = std::make_unique<DownloadRun>();
-        run->services.eqsl = simulator.baseUrl();
-        run->services.caCertificates = simulator.caFile();
-        run->ui.eqslDownload.since = QDate(2024, 1, 1);
-        return run;
+    std::unique_ptr<WorkflowRun> newRun() {
+        return std::make_unique<WorkflowRun>(simulator.settings());
     }
     void serve(const QJsonObject& eqsl, const QJsonArray& faults = {}) {
-        simulator.configure(QJsonObject{{"eqsl", eqsl}, {"faults", faults}});
-        simulator.clearRequests();
+        simulator.serve({{"eqsl", eqsl}, {"faults", faults}});
     }
-    QStringList targets() {
-        QStringList list;
-        for (const QJsonValue& request : simulator.requests())
-            list << request[QStringLiteral("target")].toString();
-        return list;
-    }
+    QStringList targets() { return simulator.targets(); }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText())); }
-    void cleanup() { Clock::setCurrent(nullptr); }
-
-    void address_data() {
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<bool>("interval");
-        QTest::addColumn<QString>("expected");
-        const QString start =
-            QStringLiteral("https://eqsl.example/qslcard/DownloadInbox.cfm?Username=N0CALL&");
-        // eQSL reads the QSO date limits as MM/DD/YYYY only.
-        QTest::newRow("interval") << "pw" << true
-                                  << start + "Password=pw&LimitDateLo=03%2F01%2F2024&"
-                                             "LimitDateHi=03%2F31%2F2024&RcvdSince=20240101";
-        QTest::newRow("no interval") << "pw" << false << start + "Password=pw&RcvdSince=20240101";
-        QTest::newRow("values that would break the query are encoded")
-            << "p&RcvdSince=1+%" << false
-            << start + "Password=p%26RcvdSince%3D1%2B%25&RcvdSince=20240101";
-    }
-    void address() {
-        QFETCH(QString, password);
-        QFETCH(bool, interval);
-        QFETCH(QString, expected);
-        const DownloadInputs inputs{QDate(2024, 1, 1), interval, QDate(2024, 3, 1),
-                                    QDate(2024, 3, 31)};
-        const QUrl url = EqslInboxAddress(QUrl(QStringLiteral("https://eqsl.example")),
-                                          QStringLiteral("N0CALL"), password, inputs);
-        QCOMPARE(QString::fromLatin1(url.toEncoded()), expected);
-    }
-
-    void linkPath_data() {
-        QTest::addColumn<QStringList>("page");
-        QTest::addColumn<QString>("path"); // empty: no link
-        QTest::newRow("eQSL's page")
-            << SplitLines(QString::fromLatin1(PageLinking("../downloadedfiles/N0CALL1.adi")))
-            << "/downloadedfiles/N0CALL1.adi";
-        QTest::newRow("relative link")
-            << QStringList{"<A HREF=\"../files/abc.adi\">x</A>"} << "/files/abc.adi";
-        QTest::newRow("two links: the later one")
-            << QStringList{"<A HREF=\"../a/first.adi\">", "text", "<A HREF=\"../b/second.adi\">"}
-            << "/b/second.adi";
-        QTest::newRow("no reference marker: from the eighth character")
-            << QStringList{"1234567/inbox/x.adi\">"} << "/inbox/x.adi";
-        QTest::newRow("cut after the first .adi")
-            << QStringList{"<A HREF=\"../d/x.adi?y=z.adi\">"} << "/d/x.adi";
-        QTest::newRow("no link") << QStringList{"Error: No such Username/Password found"} << "";
-        QTest::newRow("another host")
-            << QStringList{"<A HREF=\"https://evil.example/x.adi\">"} << "";
-        QTest::newRow("host behind //") << QStringList{"<A HREF=\"..//evil.example/x.adi\">"} << "";
-        QTest::newRow("user info") << QStringList{"<A HREF=\"../me@evil.example/x.adi\">"} << "";
-        QTest::newRow("backslash") << QStringList{"<A HREF=\"../a\\evil.example\\x.adi\">"} << "";
-        QTest::newRow("a refused later link is no link")
-            << QStringList{"<A HREF=\"../a/good.adi\">", "<A HREF=\"https://evil.example/x.adi\">"}
-            << "";
-    }
-    void linkPath() {
-        QFETCH(QStringList, page);
-        QFETCH(QString, path);
-        const std::optional<QString> link = EqslLinkPath(page);
-        QCOMPARE(link.value_or(QString()), path);
-        QCOMPARE(link.has_value(), !path.isEmpty());
-    }
 
     void intervalExample() {
         auto run = newRun();
@@ -148,17 +76,17 @@ private Q_SLOTS:
         QVERIFY2(sent.last().startsWith("/downloadedfiles/N0CALL"), qPrintable(sent.last()));
         QCOMPARE(run->log.field("Log_Main", id, "QSLReceQSLcc").toInt(), -1);
         QCOMPARE(run->ui.result(ResultLabel::Eqsl), QStringLiteral("Confirmed: 1 QSO"));
-        QCOMPARE(run->ui.eqslDownload.since, QDate(2024, 3, 31));
-        QCOMPARE(run->registryValue("eQSLDate_Date").toString(), QStringLiteral("45382"));
+        // The interval filters QSO dates, not receipt dates: the since date stays.
+        QCOMPARE(run->ui.eqslDownload.since, QDate(2024, 1, 1));
+        QCOMPARE(run->registryValue("eQSLDate_Date").toString(), QStringLiteral("45658"));
         QVERIFY(run->ui.messages.isEmpty());
     }
 
     // The inbox of services.md's layout, with a few lines of our own after it, against two logs
     // of a set.
     void realisticInbox() {
-        const FixedClock clock(NearMidnightUtc());
-        Clock::setCurrent(&clock);
         auto run = newRun();
+        run->clock.utc = NearMidnightUtc();
         LogFile& log = run->log;
         // K1ABC twice in Main (only the first row is marked) and once in Portable: counted once.
         const qint64 k1abcFirst =
@@ -203,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(targets().last(), QStringLiteral("/files/abc.adi"));
         QCOMPARE(run->ui.result(ResultLabel::Eqsl), QStringLiteral("Confirmed: 4 QSO"));
         // Saved line by line with CR LF.
-        QCOMPARE(FileBytes(run->config.InstallPath + "Download/updateeQSLcc.adi"),
+        QCOMPARE(FileBytes(run->config.installPath + "Download/updateeQSLcc.adi"),
                  QByteArray(fixture + inbox.mid(fixture.size()).replace("\n", "\r\n")));
 
         const QList<std::tuple<const char*, qint64, int>> rows{
@@ -284,12 +212,9 @@ private Q_SLOTS:
         QFETCH(int, requests);
         QFETCH(QStringList, messages);
         auto run = newRun();
-        run->config.EQSLPassword = password;
-        if (refusedPort) {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            run->services.eqsl = QStringLiteral("https://127.0.0.1:%1").arg(probe.serverPort());
-        }
+        run->config.log.eqslPassword = password;
+        if (refusedPort)
+            run->services.eqsl = ClosedAddress();
         run->log.insert("Log_Main", {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"});
         serve(EqslAccount({QJsonObject{{"CALL", "K1ABC"},
                                        {"QSO_DATE", "20240315"},
@@ -309,14 +234,13 @@ private Q_SLOTS:
         QCOMPARE(run->ui.result(ResultLabel::Eqsl), QStringLiteral("Confirmed: 0 QSO"));
         QCOMPARE(run->ui.eqslDownload.since, QDate(2024, 1, 1));
         QCOMPARE(run->registryValue("eQSLDate_Date").toString(), QStringLiteral("45658"));
-        QVERIFY(!QFile::exists(run->config.InstallPath + "Download/updateeQSLcc.adi"));
+        QVERIFY(!QFile::exists(run->config.installPath + "Download/updateeQSLcc.adi"));
     }
 
     // eQSL saying there is nothing new is a successful run: the since date moves.
     void nothingNewMovesTheDate() {
-        const FixedClock clock(NearMidnightUtc());
-        Clock::setCurrent(&clock);
         auto run = newRun();
+        run->clock.utc = NearMidnightUtc();
         serve(EqslAccount());
         auto context = run->context();
         RunEqslDownload(context);
@@ -327,9 +251,8 @@ private Q_SLOTS:
     }
 
     void missingRegistryValueIsNotCreated() {
-        const FixedClock clock(NearMidnightUtc());
-        Clock::setCurrent(&clock);
         auto run = newRun();
+        run->clock.utc = NearMidnightUtc();
         run->removeRegistryValue("eQSLDate_Date");
         serve(EqslAccount());
         auto context = run->context();
@@ -374,8 +297,8 @@ private Q_SLOTS:
 
     void noCredentials() {
         auto run = newRun();
-        run->config.EQSLUserName.clear();
-        run->config.EQSLPassword.clear();
+        run->config.log.eqslUser.clear();
+        run->config.log.eqslPassword.clear();
         serve(EqslAccount());
         auto context = run->context();
         RunEqslDownload(context);
@@ -395,7 +318,7 @@ private Q_SLOTS:
     void ignoreList() {
         QFETCH(bool, exists);
         QFETCH(QByteArray, content);
-        DownloadRun run;
+        WorkflowRun run;
         const QString path = run.programFile("ignore.txt");
         if (exists) {
             QFile file(path);

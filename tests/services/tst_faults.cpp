@@ -2,27 +2,20 @@
 // fail. Whatever the fault, the run ends in time with a message that says what failed, and
 // nothing the service did not confirm is recorded: no QSO flag, no since date, no working file
 // that passes for a good one.
-#include "DownloadFixture.h"
 #include "Simulator.h"
-#include "UploadFixture.h"
+#include "WorkflowRun.h"
 #include "services/ClubLogClient.h"
-#include "services/ClubLogUpload.h"
-#include "services/EqslDownload.h"
 #include "services/HttpClient.h"
-#include "services/LotwDownload.h"
-#include "services/LotwUpload.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTest>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
-
-enum class Workflow { LotwUpload, LotwDownload, EqslDownload, ClubLog };
 
 const QString lotwPassword = QStringLiteral("demo-lotw-pass");
 const QString eqslPassword = QStringLiteral("demo-eqsl-pass");
@@ -69,16 +62,18 @@ Fault FaultNamed(const QString& name) {
     return fault;
 }
 
-QString WorkflowName(Workflow workflow) {
+QString WorkflowName(TestedWorkflow workflow) {
     switch (workflow) {
-    case Workflow::LotwUpload:
+    case TestedWorkflow::LotwUpload:
         return QStringLiteral("LoTW upload");
-    case Workflow::LotwDownload:
+    case TestedWorkflow::LotwDownload:
         return QStringLiteral("LoTW download");
-    case Workflow::EqslDownload:
+    case TestedWorkflow::EqslDownload:
         return QStringLiteral("eQSL download");
-    case Workflow::ClubLog:
+    case TestedWorkflow::ClubLogOnDemand:
         return QStringLiteral("Club Log upload");
+    case TestedWorkflow::IgnoreList:
+        break;
     }
     return {};
 }
@@ -112,32 +107,24 @@ QJsonObject SimulatorConfig() {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Workflow)
-
 class TestFaults : public QObject {
     Q_OBJECT
 
     Simulator simulator{SimulatorConfig()};
-    HurriedClock clock_;
-    CountingHostWindows host_;
+    SeamGuards shortTimeouts_;
+    SeamGuards noRefusals_;
 
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText()));
-        Clock::setCurrent(&clock_);
-        HostWindows::setSystem(&host_);
-        HttpClient::setTimeoutsForTesting(1500, 1500);
+        shortTimeouts_.replace(HttpClient::setTimeouts, HttpTimeouts{1500, 1500});
     }
-    void cleanupTestCase() {
-        HttpClient::setTimeoutsForTesting(HttpClient::ConnectTimeoutMs,
-                                          HttpClient::TransferTimeoutMs);
-        HostWindows::setSystem(nullptr);
-        Clock::setCurrent(nullptr);
-    }
-    void init() { ForgetRefusedClubLogAccountsForTesting(); }
+    void cleanupTestCase() { shortTimeouts_.restore(); }
+    void init() { noRefusals_.replace(SetRefusedClubLogAccounts, RefusedClubLogAccounts{}); }
+    void cleanup() { noRefusals_.restore(); }
 
     void serviceFails_data() {
-        QTest::addColumn<Workflow>("workflow");
+        QTest::addColumn<TestedWorkflow>("workflow");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("said");
 
@@ -151,21 +138,21 @@ private Q_SLOTS:
                                  "closed mid-body",    "cut short",        "untrusted certificate"};
         const QStringList commonSaid{refused, noTls, noAnswer, cut, cut, tls};
 
-        const QList<std::pair<Workflow, QStringList>> particular{
-            {Workflow::LotwUpload,
+        const QList<std::pair<TestedWorkflow, QStringList>> particular{
+            {TestedWorkflow::LotwUpload,
              {"HTTP status 500", "HTTP status 503", "Username/password incorrect",
               "LoTW sent an empty reply"}},
-            {Workflow::LotwDownload,
+            {TestedWorkflow::LotwDownload,
              {"LoTW answered with HTTP status 500", "LoTW answered with HTTP status 503",
               "LoTW refused the user name or password",
               "The file does not appear to be an ARRL LoTW ADIF file."}},
-            {Workflow::EqslDownload,
+            {TestedWorkflow::EqslDownload,
              {"eQSL did not send the inbox page (HTTP status 500)",
               "eQSL did not send the inbox page (HTTP status 503)",
               "No such Username/Password found", "eQSL answered without a link"}},
             // Club Log's only verdict is the status: 200 is success whatever the body. Its answer
             // to a failed upload is shown after "Error ".
-            {Workflow::ClubLog,
+            {TestedWorkflow::ClubLogOnDemand,
              {"Error <html><title>Logbook File Upload</title>Internal Server Error",
               "Error Service Unavailable", "Club Log refused these account details",
               "Upload to Clublog OK."}}};
@@ -181,14 +168,12 @@ private Q_SLOTS:
         }
     }
     void serviceFails() {
-        QFETCH(Workflow, workflow);
+        QFETCH(TestedWorkflow, workflow);
         QFETCH(QString, fault);
         QFETCH(QString, said);
         const Fault how = FaultNamed(fault);
 
-        DownloadRun run;
-        run.ui.lotwDownload.since = QDate(2024, 1, 1);
-        run.ui.eqslDownload.since = QDate(2024, 1, 1);
+        WorkflowRun run(simulator.settings());
         run.ui.upload = {BinaryFolder() + QStringLiteral("/faketqsl"), QStringLiteral("Home"),
                          false, false};
         run.ui.account = {QStringLiteral("op@example.com"), clubLogPassword,
@@ -196,7 +181,7 @@ private Q_SLOTS:
         // Unsent for the upload, confirmed by both services for the downloads.
         const qint64 qso = run.log.insert(QStringLiteral("Log_Main"),
                                           {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"});
-        const QString logsFolder = run.config.InstallPath + QStringLiteral("LoTW Logs/");
+        const QString logsFolder = run.config.installPath + QStringLiteral("LoTW Logs/");
         const QString adifPath = logsFolder + QStringLiteral("LoTW_ADIF_20240301120000.adi");
         {
             QFile adif(adifPath);
@@ -205,9 +190,9 @@ private Q_SLOTS:
         }
         // Reports left by an earlier run must not pass for this one's.
         const QString reportPath =
-            run.config.InstallPath + QStringLiteral("Download/lotwreport.adi");
+            run.config.installPath + QStringLiteral("Download/lotwreport.adi");
         const QString inboxPath =
-            run.config.InstallPath + QStringLiteral("Download/updateeQSLcc.adi");
+            run.config.installPath + QStringLiteral("Download/updateeQSLcc.adi");
         {
             QFile stale(reportPath);
             QVERIFY(stale.open(QIODevice::WriteOnly));
@@ -215,9 +200,8 @@ private Q_SLOTS:
         }
 
         QTcpServer silent;
-        run.services.lotw = run.services.eqsl = run.services.clubLog = simulator.baseUrl();
-        run.services.clubLogApiKey = QStringLiteral("made-up-test-key");
-        run.services.caCertificates = how.untrusted ? QString() : simulator.caFile();
+        if (how.untrusted)
+            run.services.caCertificates.clear();
         if (how.refused)
             run.services.lotw = run.services.eqsl = run.services.clubLog = ClosedAddress();
         if (how.silent) {
@@ -226,12 +210,11 @@ private Q_SLOTS:
                 QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort());
         }
         if (how.wrongLogin) {
-            run.config.ELotWPassword = QStringLiteral("wrong lotw");
-            run.config.EQSLPassword = QStringLiteral("wrong eqsl");
+            run.config.log.lotwPassword = QStringLiteral("wrong lotw");
+            run.config.log.eqslPassword = QStringLiteral("wrong eqsl");
             run.ui.account.password = QStringLiteral("wrong club");
         }
-        simulator.configure({{"faults", how.rules}});
-        simulator.clearRequests();
+        simulator.serve({{"faults", how.rules}});
 
         const QStringList tables = run.allTables();
         const QString before = run.log.dump(tables);
@@ -239,28 +222,14 @@ private Q_SLOTS:
         const QVariant eqslDateBefore = run.registryValue(QStringLiteral("eQSLDate_Date"));
         QVERIFY(lotwDateBefore.isValid() && eqslDateBefore.isValid());
 
-        WorkflowContext context = run.context();
-        switch (workflow) {
-        case Workflow::LotwUpload:
-            RunLotwUpload(context);
-            break;
-        case Workflow::LotwDownload:
-            RunLotwDownload(context);
-            break;
-        case Workflow::EqslDownload:
-            RunEqslDownload(context);
-            break;
-        case Workflow::ClubLog:
-            RunClubLogOnDemand(context, adifPath);
-            break;
-        }
+        QCOMPARE(run.errorOf(workflow, adifPath), QString());
 
         // What was shown names the failure and holds no password.
         const QStringList shown = run.ui.messageTexts() + run.ui.clubLogInfo;
         const QString all = shown.join(QLatin1Char('\n'));
         QVERIFY2(all.contains(said), qPrintable(all));
         for (const QString& secret : {lotwPassword, eqslPassword, clubLogPassword,
-                                      run.config.ELotWPassword, run.config.EQSLPassword})
+                                      run.config.log.lotwPassword, run.config.log.eqslPassword})
             QVERIFY2(!all.contains(secret), qPrintable(all));
 
         // Nothing recorded that the service did not confirm.
@@ -272,36 +241,35 @@ private Q_SLOTS:
         QCOMPARE(run.registryValue(QStringLiteral("LotWDate_Date")), lotwDateBefore);
         QCOMPARE(run.registryValue(QStringLiteral("eQSLDate_Date")), eqslDateBefore);
         QVERIFY(!FileBytes(reportPath).contains(reportHeader.toLatin1()) ||
-                workflow != Workflow::LotwDownload);
+                workflow != TestedWorkflow::LotwDownload);
         QVERIFY(!QFile::exists(inboxPath));
         QCOMPARE(run.ui.result(ResultLabel::LotwUpload), QString());
-        if (workflow == Workflow::LotwDownload)
+        if (workflow == TestedWorkflow::LotwDownload)
             QCOMPARE(run.ui.result(ResultLabel::LotwDownload), QStringLiteral("Confirmed: 0 QSO"));
-        if (workflow == Workflow::EqslDownload)
+        if (workflow == TestedWorkflow::EqslDownload)
             QCOMPARE(run.ui.result(ResultLabel::Eqsl), QStringLiteral("Confirmed: 0 QSO"));
-        if (workflow == Workflow::LotwUpload) {
+        if (workflow == TestedWorkflow::LotwUpload) {
             // The working files of the failed upload are removed, not left as if sent.
             QCOMPARE(QDir(logsFolder).entryList({QStringLiteral("*.tq8")}, QDir::Files),
                      QStringList());
         }
-        if (workflow == Workflow::ClubLog)
+        if (workflow == TestedWorkflow::ClubLogOnDemand)
             QCOMPARE(run.ui.clubLogClosed, 1);
     }
 
     // A certificate the client does not trust fails every request, also when the server would
     // have answered: the client never falls back to an unchecked connection.
     void untrustedCertificateIsNeverAccepted() {
-        simulator.configure({{"faults", QJsonArray()}});
-        simulator.clearRequests();
+        simulator.serve({{"faults", QJsonArray()}});
         ServiceSettings settings;
-        HttpClient client(settings);
-        QVERIFY(!client.perform(QStringLiteral("GET"),
-                                simulator.url(QStringLiteral("/lotwuser/lotwreport.adi"))));
-        QVERIFY2(client.lastErrorText().startsWith(
-                     QLatin1String("the secure connection could not be made")),
-                 qPrintable(client.lastErrorText()));
-        QVERIFY(client.body().isEmpty());
-        QCOMPARE(client.statusCode(), 0);
+        const HttpAnswer answer =
+            HttpClient(settings).get(simulator.url(QStringLiteral("/lotwuser/lotwreport.adi")));
+        QVERIFY(!answer.arrived);
+        QVERIFY2(
+            answer.failure.startsWith(QLatin1String("the secure connection could not be made")),
+            qPrintable(answer.failure));
+        QVERIFY(answer.body.isEmpty());
+        QCOMPARE(answer.status, 0);
         QCOMPARE(simulator.requests().size(), 0);
     }
 };

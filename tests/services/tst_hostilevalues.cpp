@@ -1,18 +1,17 @@
 // Values from outside (the services' reports, the host logger's log and log-set names) reach the
 // log database only as bound values: whatever they hold, the database afterwards differs from
 // before in the intended rows alone.
-#include "DownloadFixture.h"
 #include "Simulator.h"
-#include "UploadFixture.h"
-#include "hostlog/Error.h"
+#include "WorkflowRun.h"
+#include "core/Error.h"
 #include "services/EqslDownload.h"
 #include "services/LotwDownload.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTest>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
 
@@ -60,11 +59,9 @@ class TestHostileValues : public QObject {
     Q_OBJECT
 
     Simulator simulator{SimulatorConfig()};
-    HurriedClock clock_;
-    CountingHostWindows host_;
 
     // Every table of the database with every row, and the schema.
-    static QString wholeDatabase(DownloadRun& run) {
+    static QString wholeDatabase(WorkflowRun& run) {
         QSqlQuery schema(QSqlDatabase::database(QStringLiteral("qslsync-log")));
         QString text;
         if (!schema.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name")))
@@ -80,15 +77,7 @@ class TestHostileValues : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText()));
-        Clock::setCurrent(&clock_);
-        HostWindows::setSystem(&host_);
-    }
-    void cleanupTestCase() {
-        HostWindows::setSystem(nullptr);
-        Clock::setCurrent(nullptr);
-    }
+    void initTestCase() { QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText())); }
 
     // The confirmation of the QSO whose call is itself an injection attempt marks that QSO and
     // nothing else; a log set named with quotes and brackets is found as it is written.
@@ -99,10 +88,7 @@ private Q_SLOTS:
     }
     void reportValuesAreBound() {
         QFETCH(bool, lotw);
-        DownloadRun run;
-        run.services.lotw = run.services.eqsl = simulator.baseUrl();
-        run.services.caCertificates = simulator.caFile();
-        run.ui.lotwDownload.since = run.ui.eqslDownload.since = QDate(2024, 1, 1);
+        WorkflowRun run(simulator.settings());
         run.ui.copy = {true, true, true, false, {}};
         QSqlQuery query(QSqlDatabase::database(QStringLiteral("qslsync-log")));
         query.prepare(QStringLiteral("UPDATE Aconfig SET LogSet = ?, LogName = ? WHERE LogSet = "
@@ -110,8 +96,8 @@ private Q_SLOTS:
         query.addBindValue(quotedSet);
         query.addBindValue(QStringLiteral("O'Brien \"Main\""));
         QVERIFY(query.exec());
-        run.config.LogSet = quotedSet;
-        run.config.LogName = QStringLiteral("O'Brien \"Main\"");
+        run.config.log.logSet = quotedSet;
+        run.config.logName = QStringLiteral("O'Brien \"Main\"");
 
         const qint64 intended =
             run.log.insert("Log_Main", {injection, "2024-03-15", "12:00:00", 14, "FT8"});
@@ -141,10 +127,7 @@ private Q_SLOTS:
     // A table name cannot be bound: one that could end the bracket quoting is refused with a
     // message naming it, before any statement runs.
     void logTableNameWithBracketIsRefused() {
-        DownloadRun run;
-        run.services.lotw = simulator.baseUrl();
-        run.services.caCertificates = simulator.caFile();
-        run.ui.lotwDownload.since = QDate(2024, 1, 1);
+        WorkflowRun run(simulator.settings());
         QSqlQuery query(QSqlDatabase::database(QStringLiteral("qslsync-log")));
         query.prepare(QStringLiteral("UPDATE Aconfig SET LogFileName = ? WHERE LogFileName = "
                                      "'Log_Portable'"));
@@ -156,8 +139,8 @@ private Q_SLOTS:
         WorkflowContext context = run.context();
         QString message;
         try {
-            run.config.LogFileName = dropTable;
-            QVERIFY(run.database.SelectUnsentQsos(run.config.LogFileName)->rowCount() >= 0);
+            run.config.log.qsoTable = dropTable;
+            QVERIFY(run.database.unsentQsos(run.config.log.qsoTable)->rowCount() >= 0);
         } catch (const Error& error) {
             message = error.message();
         }
@@ -165,7 +148,7 @@ private Q_SLOTS:
                  qPrintable(message));
         // The LoTW download meets the same name among the set's logs: each search of it fails
         // on its own and the other logs are still searched.
-        run.config.LogFileName = QStringLiteral("Log_Main");
+        run.config.log.qsoTable = QStringLiteral("Log_Main");
         RunLotwDownload(context);
         QVERIFY(run.ui.messageTexts().contains(QStringLiteral("Error in ") + injection));
         QSqlQuery undo(QSqlDatabase::database(QStringLiteral("qslsync-log")));

@@ -1,5 +1,6 @@
+#include "SeamGuard.h"
 #include "Simulator.h"
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "services/HttpClient.h"
 #include "services/Multipart.h"
 #include "services/ServiceSettings.h"
@@ -46,6 +47,7 @@ class TestHttpClient : public QObject {
 
     std::unique_ptr<Simulator> simulator;
     ServiceSettings trusting;
+    SeamGuards shortTimeouts_;
 
     bool setFaults(const QJsonArray& faults) {
         return simulator->configure(QJsonObject{{"faults", faults}});
@@ -56,7 +58,7 @@ private Q_SLOTS:
         simulator = std::make_unique<Simulator>(simulatorConfig());
         QVERIFY2(simulator->isRunning(), qPrintable(simulator->errorText()));
         trusting.caCertificates = simulator->caFile();
-        HttpClient::setTimeoutsForTesting(3000, 1500);
+        shortTimeouts_.replace(HttpClient::setTimeouts, HttpTimeouts{3000, 1500});
     }
 
     void init() {
@@ -65,14 +67,13 @@ private Q_SLOTS:
     }
 
     void getFetchesTheBody() {
-        HttpClient client(trusting);
-        client.protocolVersion = QStringLiteral("1.1");
-        QVERIFY2(client.perform(QStringLiteral("GET"), simulator->url(reportQuery)),
-                 qPrintable(client.lastErrorText()));
-        QCOMPARE(client.statusCode(), 200);
-        QVERIFY(client.body().startsWith("ARRL Logbook of the World Status Report\n"));
-        QVERIFY(client.body().contains("<CALL:5>K1ABC\n"));
-        QVERIFY(client.body().endsWith("<APP_LoTW_EOF>\n"));
+        const HttpAnswer answer = HttpClient(trusting).get(simulator->url(reportQuery));
+        QVERIFY2(answer.arrived, qPrintable(answer.failure));
+        QCOMPARE(answer.status, 200);
+        QVERIFY(answer.isOk());
+        QVERIFY(answer.body.startsWith("ARRL Logbook of the World Status Report\n"));
+        QVERIFY(answer.body.contains("<CALL:5>K1ABC\n"));
+        QVERIFY(answer.body.endsWith("<APP_LoTW_EOF>\n"));
 
         const QJsonArray requests = simulator->requests();
         QCOMPARE(requests.size(), 1);
@@ -84,27 +85,26 @@ private Q_SLOTS:
 
     void postSendsTheBodyAsBuilt() {
         const QString boundary = MakeBoundary();
-        HttpClient client(trusting);
-        BuildFormUploadBody(
-            client.body(), boundary,
+        const QByteArray sentBody = FormUploadBody(
+            boundary,
             {"email=op@example.org", "password=app-pass", "callsign=N0CALL", "api=test-key"},
             QStringLiteral("/tmp/log.adi"), QByteArray("<EOH>\r\n"));
-        const QByteArray sentBody = client.body();
-        client.contentType = QStringLiteral("multipart/form-data; boundary=") + boundary;
-        QVERIFY2(client.perform(QStringLiteral("POST"), simulator->url("/putlogs.php")),
-                 qPrintable(client.lastErrorText()));
-        QCOMPARE(client.statusCode(), 200);
-        QVERIFY(client.body().contains("accepted"));
+        const QString contentType = MultipartContentType(boundary);
+        const HttpAnswer answer =
+            HttpClient(trusting).post(simulator->url("/putlogs.php"), sentBody, contentType);
+        QVERIFY2(answer.arrived, qPrintable(answer.failure));
+        QCOMPARE(answer.status, 200);
+        QVERIFY(answer.body.contains("accepted"));
 
         const QJsonObject received = simulator->requests().last().toObject();
         QCOMPARE(QByteArray::fromBase64(received["body"].toString().toLatin1()), sentBody);
-        QCOMPARE(received["headers"]["content-type"].toString(), client.contentType);
+        QCOMPARE(received["headers"]["content-type"].toString(), contentType);
         QCOMPARE(received["headers"]["content-length"].toString().toInt(), sentBody.size());
         QCOMPARE(received["parts"].toArray().size(), 5);
     }
 
-    // Whatever the status, an answer arrived: perform is true and passes it on, and a
-    // redirect to another host is not followed.
+    // Whatever the status, an answer arrived and is passed on, and a redirect to another host is
+    // not followed.
     void anyStatusIsAnAnswer_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("location");
@@ -123,22 +123,22 @@ private Q_SLOTS:
         if (!location.isEmpty())
             rule.insert("headers", QJsonObject{{"Location", location}});
         QVERIFY(setFaults({fault("/lotwuser/lotwreport.adi", rule)}));
-        HttpClient client(trusting);
-        QVERIFY2(client.perform(QStringLiteral("GET"), simulator->url(reportQuery)),
-                 qPrintable(client.lastErrorText()));
-        QCOMPARE(client.statusCode(), status);
-        QCOMPARE(client.body(), QByteArray("failure text"));
+        const HttpAnswer answer = HttpClient(trusting).get(simulator->url(reportQuery));
+        QVERIFY2(answer.arrived, qPrintable(answer.failure));
+        QCOMPARE(answer.status, status);
+        QVERIFY(!answer.isOk());
+        QCOMPARE(answer.body, QByteArray("failure text"));
         QCOMPARE(simulator->requests().size(), 1);
     }
 
     void untrustedCertificateFails() {
-        HttpClient client{ServiceSettings()};
-        client.body() = "payload";
-        QVERIFY(!client.perform(QStringLiteral("GET"), simulator->url(reportQuery)));
-        QCOMPARE(client.lastSocketError(), int(QNetworkReply::SslHandshakeFailedError));
-        QVERIFY(!client.lastErrorText().isEmpty());
-        QVERIFY(!client.lastErrorText().contains("s3cret"));
-        QVERIFY(client.body().isEmpty());
+        const HttpAnswer answer =
+            HttpClient(ServiceSettings()).send("GET", simulator->url(reportQuery), "payload");
+        QVERIFY(!answer.arrived);
+        QCOMPARE(answer.networkError, int(QNetworkReply::SslHandshakeFailedError));
+        QVERIFY(!answer.failure.isEmpty());
+        QVERIFY(!answer.failure.contains("s3cret"));
+        QVERIFY(answer.body.isEmpty());
         QCOMPARE(simulator->requests().size(), 0);
     }
 
@@ -158,24 +158,22 @@ private Q_SLOTS:
         QFETCH(QJsonObject, rule);
         QFETCH(int, code);
         QVERIFY(setFaults({fault("/lotwuser/lotwreport.adi", rule)}));
-        HttpClient client(trusting);
-        QVERIFY(!client.perform(QStringLiteral("GET"), simulator->url(reportQuery)));
-        QCOMPARE(client.lastSocketError(), code);
-        QVERIFY(!client.lastErrorText().isEmpty());
-        QVERIFY(client.body().isEmpty());
-        QCOMPARE(client.statusCode(), 0);
+        const HttpAnswer answer = HttpClient(trusting).get(simulator->url(reportQuery));
+        QVERIFY(!answer.arrived);
+        QCOMPARE(answer.networkError, code);
+        QVERIFY(!answer.failure.isEmpty());
+        QVERIFY(answer.body.isEmpty());
+        QCOMPARE(answer.status, 0);
     }
 
     void silentServerTimesOutWhileConnecting() {
         QTcpServer silent; // accepts the connection, never starts TLS
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        HttpClient client(trusting);
-        QVERIFY(!client.perform(
-            QStringLiteral("GET"),
-            QUrl(QStringLiteral("https://127.0.0.1:%1/x").arg(silent.serverPort()))));
-        QCOMPARE(client.lastSocketError(), int(QNetworkReply::TimeoutError));
-        QCOMPARE(client.lastErrorText(),
-                 QStringLiteral("the connection could not be made in time"));
+        const HttpAnswer answer = HttpClient(trusting).get(
+            QUrl(QStringLiteral("https://127.0.0.1:%1/x").arg(silent.serverPort())));
+        QVERIFY(!answer.arrived);
+        QCOMPARE(answer.networkError, int(QNetworkReply::TimeoutError));
+        QCOMPARE(answer.failure, QStringLiteral("the connection could not be made in time"));
     }
 
     void refusedConnectionFails() {
@@ -183,18 +181,17 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        HttpClient client(trusting);
-        QVERIFY(!client.perform(QStringLiteral("GET"),
-                                QUrl(QStringLiteral("https://127.0.0.1:%1/x").arg(port))));
-        QCOMPARE(client.lastSocketError(), int(QNetworkReply::ConnectionRefusedError));
+        const HttpAnswer answer =
+            HttpClient(trusting).get(QUrl(QStringLiteral("https://127.0.0.1:%1/x").arg(port)));
+        QVERIFY(!answer.arrived);
+        QCOMPARE(answer.networkError, int(QNetworkReply::ConnectionRefusedError));
     }
 
     void unreadableCertificateFileIsAClearError() {
         ServiceSettings settings;
         settings.caCertificates = QStringLiteral("/nonexistent/ca.pem");
-        HttpClient client(settings);
         try {
-            client.perform(QStringLiteral("GET"), simulator->url(reportQuery));
+            HttpClient(settings).get(simulator->url(reportQuery));
             QFAIL("no error");
         } catch (const Error& error) {
             QVERIFY(error.message().contains("/nonexistent/ca.pem"));
@@ -203,21 +200,18 @@ private Q_SLOTS:
         QCOMPARE(simulator->requests().size(), 0);
     }
 
-    void resetAllowsAFurtherRequest() {
-        HttpClient client(trusting);
-        client.body() = "{}";
-        client.contentType = QStringLiteral("application/json");
-        QVERIFY(client.perform(QStringLiteral("POST"), simulator->url("/lotw/upload")));
-        QCOMPARE(client.statusCode(), 200);
-        client.reset();
-        QVERIFY(client.body().isEmpty());
-        QVERIFY(client.contentType.isEmpty());
-        QCOMPARE(client.statusCode(), 0);
-        QVERIFY(client.perform(QStringLiteral("GET"), simulator->url(reportQuery)));
-        QVERIFY(client.body().contains("<eoh>"));
-        const QJsonObject second = simulator->requests().last().toObject();
-        QVERIFY(second["body"].toString().isEmpty());
-        QVERIFY(!second["headers"].toObject().contains("content-type"));
+    // One client serves one request after another; nothing of the first goes with the second.
+    void furtherRequestsStandAlone() {
+        const HttpClient client(trusting);
+        const HttpAnswer first =
+            client.post(simulator->url("/lotw/upload"), "{}", QStringLiteral("application/json"));
+        QCOMPARE(first.status, 200);
+        const HttpAnswer second = client.get(simulator->url(reportQuery));
+        QVERIFY(second.isOk());
+        QVERIFY(second.body.contains("<eoh>"));
+        const QJsonObject secondRequest = simulator->requests().last().toObject();
+        QVERIFY(secondRequest["body"].toString().isEmpty());
+        QVERIFY(!secondRequest["headers"].toObject().contains("content-type"));
     }
 
     void maskedAddress_data() {
@@ -241,7 +235,10 @@ private Q_SLOTS:
         QCOMPARE(HttpClient::maskedAddress(QUrl(address)), masked);
     }
 
-    void cleanupTestCase() { simulator.reset(); }
+    void cleanupTestCase() {
+        shortTimeouts_.restore();
+        simulator.reset();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHttpClient)

@@ -1,15 +1,13 @@
-#include "DownloadFixture.h"
 #include "Simulator.h"
-#include "hostlog/Error.h"
-#include "services/DownloadAddresses.h"
+#include "WorkflowRun.h"
+#include "core/Error.h"
 #include "services/LotwDownload.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTcpServer>
+#include <QTest>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
 
@@ -45,89 +43,50 @@ class TestLotwDownload : public QObject {
     Simulator simulator;
 
     // A run against the simulator, with the inputs of a plain download since 1 January 2024.
-    std::unique_ptr<DownloadRun> newRun() {
-        auto run = std::make_unique<DownloadRun>();
-        run->services.lotw = simulator.baseUrl();
-        run->services.caCertificates = simulator.caFile();
-        run->ui.lotwDownload.since = QDate(2024, 1, 1);
-        return run;
+    std::unique_ptr<WorkflowRun> newRun() {
+        return std::make_unique<WorkflowRun>(simulator.settings());
     }
     void serve(const QJsonObject& lotw, const QJsonArray& faults = {}) {
-        simulator.configure(QJsonObject{{"lotw", lotw}, {"faults", faults}});
-        simulator.clearRequests();
+        simulator.serve({{"lotw", lotw}, {"faults", faults}});
     }
-    QString lastTarget() {
-        const QJsonArray requests = simulator.requests();
-        return requests.isEmpty() ? QString()
-                                  : requests.last()[QStringLiteral("target")].toString();
-    }
+    QString lastTarget() { return simulator.targets().value(simulator.targets().size() - 1); }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText())); }
-    void cleanup() { Clock::setCurrent(nullptr); }
 
-    void address_data() {
-        QTest::addColumn<QString>("user");
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<bool>("interval");
-        QTest::addColumn<QString>("expected");
-        const QString path = QStringLiteral("https://lotw.example/lotwuser/lotwreport.adi?");
-        QTest::newRow("interval") << "n0call"
-                                  << "demo-lotw-pass" << true
-                                  << path + "login=n0call&password=demo-lotw-pass&qso_query=1&"
-                                            "qso_qsldetail=yes&qso_startdate=2024-03-01&"
-                                            "qso_enddate=2024-03-31&qso_qslsince=2024-01-01";
-        QTest::newRow("no interval")
-            << "n0call"
-            << "pw" << false
-            << path + "login=n0call&password=pw&qso_query=1&qso_qsldetail=yes&"
-                      "qso_qslsince=2024-01-01";
-        QTest::newRow("values that would break the query are encoded")
-            << "n0 call/p"
-            << "a&b=c+d %e#é" << false
-            << path + "login=n0%20call%2Fp&password=a%26b%3Dc%2Bd%20%25e%23%C3%A9&qso_query=1&"
-                      "qso_qsldetail=yes&qso_qslsince=2024-01-01";
-        QTest::newRow("only a user name") << "n0call"
-                                          << "" << false
-                                          << path + "login=n0call&password=&qso_query=1&"
-                                                    "qso_qsldetail=yes&qso_qslsince=2024-01-01";
-    }
-    void address() {
-        QFETCH(QString, user);
-        QFETCH(QString, password);
-        QFETCH(bool, interval);
-        QFETCH(QString, expected);
-        DownloadInputs inputs{QDate(2024, 1, 1), interval, QDate(2024, 3, 1), QDate(2024, 3, 31)};
-        const QUrl url =
-            LotwReportAddress(QUrl(QStringLiteral("https://lotw.example")), user, password, inputs);
-        QCOMPARE(QString::fromLatin1(url.toEncoded()), expected);
-    }
-
-    // The since date moves to the interval's end, or to today's date in UTC (1 April here, while
-    // it is already 2 April locally), and is stored as a day number.
+    // Without an interval the since date moves to today's date in UTC (1 April here, while it
+    // is already 2 April locally) and is stored as a day number. The interval filters QSO
+    // dates, not receipt dates: a run with it leaves the since date as it was, also when the
+    // interval ends after today.
     void sinceDateAfterAReport_data() {
         QTest::addColumn<bool>("interval");
+        QTest::addColumn<QDate>("intervalEnd");
         QTest::addColumn<QString>("targetEnd");
         QTest::addColumn<QDate>("since");
         QTest::addColumn<QString>("dayNumber");
         QTest::newRow("interval")
-            << true << "&qso_startdate=2024-03-01&qso_enddate=2024-03-31&qso_qslsince=2024-01-01"
-            << QDate(2024, 3, 31) << "45382";
+            << true << QDate(2024, 3, 31)
+            << "&qso_startdate=2024-03-01&qso_enddate=2024-03-31&qso_qslsince=2024-01-01"
+            << QDate(2024, 1, 1) << "45658";
+        QTest::newRow("interval ending after today")
+            << true << QDate(2024, 12, 31)
+            << "&qso_startdate=2024-03-01&qso_enddate=2024-12-31&qso_qslsince=2024-01-01"
+            << QDate(2024, 1, 1) << "45658";
         QTest::newRow("today in UTC near midnight")
-            << false << "&qso_qsldetail=yes&qso_qslsince=2024-01-01" << QDate(2024, 4, 1)
-            << "45383";
+            << false << QDate(2024, 3, 31) << "&qso_qsldetail=yes&qso_qslsince=2024-01-01"
+            << QDate(2024, 4, 1) << "45383";
     }
     void sinceDateAfterAReport() {
         QFETCH(bool, interval);
+        QFETCH(QDate, intervalEnd);
         QFETCH(QString, targetEnd);
         QFETCH(QDate, since);
         QFETCH(QString, dayNumber);
-        const FixedClock clock(NearMidnightUtc());
-        Clock::setCurrent(&clock);
         auto run = newRun();
+        run->clock.utc = NearMidnightUtc();
         run->ui.lotwDownload.interval = interval;
         run->ui.lotwDownload.intervalStart = QDate(2024, 3, 1);
-        run->ui.lotwDownload.intervalEnd = QDate(2024, 3, 31);
+        run->ui.lotwDownload.intervalEnd = intervalEnd;
         const qint64 id =
             run->log.insert("Log_Main", {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"});
         serve(LotwAccount("demo-lotw-pass",
@@ -149,9 +108,8 @@ private Q_SLOTS:
 
     // The report of services.md's layout, saved byte for byte and read against two logs of a set.
     void realisticReport() {
-        const FixedClock clock(NearMidnightUtc());
-        Clock::setCurrent(&clock);
         auto run = newRun();
+        run->clock.utc = NearMidnightUtc();
         run->ui.copy = CopyOptions{true, true, true, true, QStringLiteral("State2")};
         LogFile& log = run->log;
         // K1ABC: in both logs of the set (counted once), in the Contest log (another set) and on
@@ -185,7 +143,7 @@ private Q_SLOTS:
         auto context = run->context();
         RunLotwDownload(context);
 
-        QCOMPARE(FileBytes(run->config.InstallPath + "Download/lotwreport.adi"), report);
+        QCOMPARE(FileBytes(run->config.installPath + "Download/lotwreport.adi"), report);
         QVERIFY2(run->ui.messages.isEmpty(), qPrintable(run->ui.messageTexts().join('\n')));
         QCOMPARE(run->ui.result(ResultLabel::LotwDownload), QStringLiteral("Confirmed: 4 QSO"));
 
@@ -222,9 +180,41 @@ private Q_SLOTS:
         QCOMPARE(run->ui.lotwDownload.since, QDate(2024, 4, 1));
     }
 
+    // An answer that arrived whole over HTTP but holds a report cut short (no end mark): the
+    // records read before the cut are handled, the run says the report was incomplete, and the
+    // since date stays, so the next run asks for the rest again.
+    void reportWithoutEndMark() {
+        auto run = newRun();
+        run->clock.utc = NearMidnightUtc();
+        const qint64 k1abc =
+            run->log.insert("Log_Main", {"K1ABC", "2026-03-01", "18:15:00", 14, "FT8"});
+        const qint64 w5sat =
+            run->log.insert("Log_Main", {"W5SAT", "2026-02-15", "23:19:00", 144, "FM"});
+        const QByteArray report = FileBytes(TestDataFile("lotw-report.adi"));
+        // Cut inside W5SAT's record, the third.
+        const qsizetype cut = report.indexOf("<FREQ:9>145.96000");
+        QVERIFY(cut > 0);
+        serve(LotwAccount("demo-lotw-pass", {}), {ServedBody(report.left(cut))});
+
+        auto context = run->context();
+        RunLotwDownload(context);
+
+        QCOMPARE(run->log.field("Log_Main", k1abc, "LoTWRec").toInt(), -1);
+        QCOMPARE(run->log.field("Log_Main", w5sat, "LoTWRec").toInt(), 0);
+        QCOMPARE(run->ui.result(ResultLabel::LotwDownload), QStringLiteral("Confirmed: 1 QSO"));
+        QCOMPARE(run->ui.messages.size(), 1);
+        QCOMPARE(run->ui.messages[0].icon, MessageIcon::Warning);
+        const QString message = run->ui.messages[0].text;
+        QVERIFY2(message.contains("incomplete") && message.contains("<APP_LoTW_EOF>") &&
+                     message.contains("since date stays"),
+                 qPrintable(message));
+        QCOMPARE(run->ui.lotwDownload.since, QDate(2024, 1, 1));
+        QCOMPARE(run->registryValue("LotWDate_Date").toString(), QStringLiteral("45658"));
+    }
+
     void onlyUserNameSendsAnEmptyPassword() {
         auto run = newRun();
-        run->config.ELotWPassword.clear();
+        run->config.log.lotwPassword.clear();
         serve(LotwAccount("", {}));
         auto context = run->context();
         RunLotwDownload(context);
@@ -236,8 +226,8 @@ private Q_SLOTS:
 
     void noCredentials() {
         auto run = newRun();
-        run->config.ELotWUserName.clear();
-        run->config.ELotWPassword.clear();
+        run->config.log.lotwUser.clear();
+        run->config.log.lotwPassword.clear();
         serve(LotwAccount("demo-lotw-pass", {}));
         auto context = run->context();
         RunLotwDownload(context);
@@ -245,7 +235,7 @@ private Q_SLOTS:
                  QStringList{"Not LoTW login or LoTW password in Morvex_Log."});
         QVERIFY(simulator.requests().isEmpty());
         QVERIFY(run->ui.captions.isEmpty());
-        QVERIFY(!QFile::exists(run->config.InstallPath + "Download/lotwreport.adi"));
+        QVERIFY(!QFile::exists(run->config.installPath + "Download/lotwreport.adi"));
     }
 
     // Nothing arrived that could be read to its end: no row changes, the since date and the
@@ -282,13 +272,9 @@ private Q_SLOTS:
         QFETCH(bool, refusedPort);
         QFETCH(QStringList, messages);
         auto run = newRun();
-        run->config.ELotWPassword = password;
-        if (refusedPort) {
-            // A port that was free a moment ago: nothing listens there.
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            run->services.lotw = QStringLiteral("https://127.0.0.1:%1").arg(probe.serverPort());
-        }
+        run->config.log.lotwPassword = password;
+        if (refusedPort)
+            run->services.lotw = ClosedAddress();
         run->log.insert("Log_Main", {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"});
         serve(LotwAccount("demo-lotw-pass",
                           {Confirmation("K1ABC", "20M", "FT8", "20240315", "120000")}),
@@ -296,7 +282,7 @@ private Q_SLOTS:
         const QString before = run->log.dump(run->allTables());
         const QString registryBefore = run->registryValue("LotWDate_Date").toString();
         // A report left by an earlier run must not pass for this one.
-        const QString reportPath = run->config.InstallPath + "Download/lotwreport.adi";
+        const QString reportPath = run->config.installPath + "Download/lotwreport.adi";
         QFile stale(reportPath);
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.write("ARRL Logbook of the World Status Report\n<eoh>\n");
@@ -317,9 +303,8 @@ private Q_SLOTS:
     }
 
     void missingRegistryValueIsNotCreated() {
-        const FixedClock clock(NearMidnightUtc());
-        Clock::setCurrent(&clock);
         auto run = newRun();
+        run->clock.utc = NearMidnightUtc();
         run->removeRegistryValue("LotWDate_Date");
         serve(LotwAccount("demo-lotw-pass", {}));
         auto context = run->context();
@@ -330,9 +315,10 @@ private Q_SLOTS:
         QCOMPARE(run->registryValue("eQSLDate_Date").toString(), QStringLiteral("45658"));
     }
 
-    // The county field must be a column of every table of the set; the run ends before any row
-    // is changed, and the field's text never reaches a statement.
-    void countyFieldNotAColumn_data() {
+    // The county field must be a column of every table of the set, and none the run itself
+    // finds QSOs by or writes; the run ends before any row is changed, and the field's text
+    // never reaches a statement.
+    void countyFieldRefused_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("table");
         QTest::newRow("the box's initial text") << "cmbCNTY"
@@ -345,19 +331,18 @@ private Q_SLOTS:
                                << "Log_Main";
         QTest::newRow("a column of one log only") << "County"
                                                   << "Log_Portable";
+        // Columns of every table, but the key, the fields a QSO is found by, the flags and dates
+        // and the fields the confirmation itself writes (whichever copy boxes are ticked).
+        for (const char* field :
+             {"ID", "Callsign", "callsign", "DigiBand", "QSODate", "QSOMode", "LoTWRec",
+              "LoTWRecDate", "QSLReceQSLcc", "LOTWSent", "Grid", "State", "state", "IOTA"})
+            QTest::newRow(field) << field << "";
     }
-    void countyFieldNotAColumn() {
+    void countyFieldRefused() {
         QFETCH(QString, field);
         QFETCH(QString, table);
         auto run = newRun();
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "alter");
-            db.setDatabaseName(run->profile.profile().databaseFile);
-            QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec("ALTER TABLE Log_Main ADD COLUMN County TEXT"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("alter");
+        run->log.exec("ALTER TABLE Log_Main ADD COLUMN County TEXT");
         run->ui.copy = CopyOptions{true, true, true, true, field};
         run->log.insert("Log_Main", {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"});
         QJsonObject confirmation = Confirmation("K1ABC", "20M", "FT8", "20240315", "120000");
@@ -371,7 +356,8 @@ private Q_SLOTS:
             QFAIL("the run went on with a county field that is no column");
         } catch (const Error& error) {
             QVERIFY2(error.message().contains(QStringLiteral("\"%1\"").arg(field)) &&
-                         error.message().contains(QStringLiteral("\"%1\"").arg(table)),
+                         (table.isEmpty() ||
+                          error.message().contains(QStringLiteral("\"%1\"").arg(table))),
                      qPrintable(error.message()));
         }
         QCOMPARE(run->log.dump(run->allTables()), before);
@@ -382,7 +368,7 @@ private Q_SLOTS:
     void oneLineReportEndsAt100() {
         auto run = newRun();
         serve(LotwAccount("demo-lotw-pass", {}),
-              {ServedBody("ARRL Logbook of the World Status Report")});
+              {ServedBody("ARRL Logbook of the World Status Report <APP_LoTW_EOF>")});
         auto context = run->context();
         RunLotwDownload(context);
         QCOMPARE(run->ui.progress, QList<int>({0, 100}));

@@ -1,5 +1,5 @@
+#include "core/Error.h"
 #include "services/LotwReply.h"
-#include "services/TrustedQsl.h"
 
 #include <QTest>
 
@@ -51,20 +51,34 @@ private Q_SLOTS:
         QCOMPARE(verdict.reason, reason);
     }
 
-    void signedFileBesideTheInput_data() {
-        QTest::addColumn<QString>("adif");
-        QTest::addColumn<QString>("signedFile");
-        QTest::newRow("export") << "/home/op/Morvex_Log/LoTW Logs/LoTW_ADIF_20250101120000.adi"
-                                << "/home/op/Morvex_Log/LoTW Logs/LoTW_ADIF_20250101120000.tq8";
-        QTest::newRow("dots in folder and name") << "/a.b/log.v2.adi"
-                                                 << "/a.b/log.v2.tq8";
-        QTest::newRow("no extension") << "/a.b/log"
-                                      << "/a.b/log.tq8";
+    // A reply may echo the password as typed, HTML-escaped or percent-encoded, in any case of
+    // the escapes; none of these survives into the reason, also not once the page's own
+    // escapes are read.
+    void passwordMaskedInEveryForm_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("reason");
+        const QString rejected = QStringLiteral("<!-- .UPL. rejected --><!-- .UPLMESSAGE. %1 -->");
+        QTest::newRow("HTML-escaped")
+            << rejected.arg("bad login s3cr&amp;t+\u00e9") << "bad login ****";
+        QTest::newRow("escapes by name, decimal and hexadecimal, in either case")
+            << rejected.arg("a s3cr&AMP;t+&#233; b s3cr&#38;t&#43;&#xE9; c s3cr&#X26;t+&#xe9;")
+            << "a **** b **** c ****";
+        QTest::newRow("percent-encoded, either case")
+            << rejected.arg("bad login s3cr%26t%2B%C3%A9 or s3cr%26t%2b%c3%a9")
+            << "bad login **** or ****";
+        QTest::newRow("page text, escaped")
+            << "<!-- .UPL. rejected --><p>bad login s3cr&amp;t+\u00e9</p>"
+            << "bad login ****";
+        QTest::newRow("page text, escaped twice") << "<!-- .UPL. rejected --><p>bad login "
+                                                     "s3cr&amp;amp;t+\u00e9</p>"
+                                                  << "bad login ****";
     }
-    void signedFileBesideTheInput() {
-        QFETCH(QString, adif);
-        QFETCH(QString, signedFile);
-        QCOMPARE(SignedFilePath(adif), signedFile);
+    void passwordMaskedInEveryForm() {
+        QFETCH(QString, reply);
+        QFETCH(QString, reason);
+        const LotwVerdict verdict = JudgeLotwReply(reply, QStringLiteral("s3cr&t+\u00e9"));
+        QVERIFY(!verdict.accepted);
+        QCOMPARE(verdict.reason, reason);
     }
 };
 

@@ -77,9 +77,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QByteArray, fileBytes);
         QFETCH(QByteArray, expected);
-        QByteArray body("already there");
-        BuildLotwUploadBody(body, boundary, path, fileBytes);
-        QCOMPARE(body, QByteArray("already there") + expected);
+        QCOMPARE(LotwUploadBody(boundary, path, fileBytes), expected);
     }
 
     void formBody_data() {
@@ -150,9 +148,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QByteArray, fileBytes);
         QFETCH(QByteArray, expected);
-        QByteArray body;
-        BuildFormUploadBody(body, boundary, fields, path, fileBytes);
-        QCOMPARE(body, expected);
+        QCOMPARE(FormUploadBody(boundary, fields, path, fileBytes), expected);
     }
 
     void boundariesAreWellFormedAndFresh() {

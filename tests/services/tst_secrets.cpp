@@ -1,8 +1,7 @@
 // The passwords of the three services go to their own service, in their own field, and nowhere
 // else: not into a file the program writes, not into a message, not into another request.
-#include "DownloadFixture.h"
 #include "Simulator.h"
-#include "UploadFixture.h"
+#include "WorkflowRun.h"
 #include "services/ClubLogClient.h"
 #include "services/ClubLogUpload.h"
 #include "services/EqslDownload.h"
@@ -10,13 +9,15 @@
 #include "services/LotwUpload.h"
 
 #include <QDirIterator>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <QUrl>
+#include <functional>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
 
@@ -24,10 +25,33 @@ const QString lotwPassword = QStringLiteral("Lotw&Secret+1");
 const QString eqslPassword = QStringLiteral("Eqsl%Secret#2");
 const QString clubLogPassword = QStringLiteral("Club Secret 3");
 
-// Each password as it could appear: as typed, and percent-encoded as in a query.
+// The password with each character HTML-escaping would change written by escape().
+QByteArray HtmlEscaped(const QString& password, const std::function<QByteArray(char)>& escape) {
+    QByteArray text;
+    for (const char c : password.toUtf8())
+        text += QByteArrayView("&<>\"'").contains(c) ? escape(c) : QByteArray(1, c);
+    return text;
+}
+
+// Each password as it could appear: as typed; HTML-escaped by name, by decimal and by hexadecimal
+// number, in either case; percent-encoded with capital or small hexadecimal digits, blanks also
+// as "+".
 QList<QByteArray> Forms(const QString& password) {
-    return {password.toUtf8(), QUrl::toPercentEncoding(password),
-            QUrl::toPercentEncoding(password).toLower()};
+    static const QHash<char, QByteArray> names{
+        {'&', "amp"}, {'<', "lt"}, {'>', "gt"}, {'"', "quot"}, {'\'', "apos"}};
+    QList<QByteArray> forms{password.toUtf8()};
+    forms << HtmlEscaped(password, [](char c) { return '&' + names[c] + ';'; })
+          << HtmlEscaped(password, [](char c) { return '&' + names[c].toUpper() + ';'; })
+          << HtmlEscaped(password, [](char c) { return "&#" + QByteArray::number(c) + ';'; })
+          << HtmlEscaped(password, [](char c) { return "&#x" + QByteArray::number(c, 16) + ';'; })
+          << HtmlEscaped(password,
+                         [](char c) { return "&#X" + QByteArray::number(c, 16).toUpper() + ';'; });
+    const QByteArray percent = QUrl::toPercentEncoding(password);
+    QByteArray smallDigits = percent;
+    for (qsizetype at = smallDigits.indexOf('%'); at >= 0; at = smallDigits.indexOf('%', at + 1))
+        smallDigits.replace(at + 1, 2, smallDigits.mid(at + 1, 2).toLower());
+    forms << percent << smallDigits << QByteArray(percent).replace("%20", "+");
+    return forms;
 }
 
 QList<QByteArray> AllForms() {
@@ -77,28 +101,15 @@ class TestSecrets : public QObject {
     Q_OBJECT
 
     Simulator simulator{SimulatorConfig()};
-    HurriedClock clock_;
-    CountingHostWindows host_;
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText()));
-        Clock::setCurrent(&clock_);
-        HostWindows::setSystem(&host_);
-    }
-    void cleanupTestCase() {
-        HostWindows::setSystem(nullptr);
-        Clock::setCurrent(nullptr);
-    }
+    void initTestCase() { QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText())); }
 
     void passwordsStayWithTheirService() {
-        DownloadRun run;
-        run.config.ELotWPassword = lotwPassword;
-        run.config.EQSLPassword = eqslPassword;
-        run.services.lotw = run.services.eqsl = run.services.clubLog = simulator.baseUrl();
-        run.services.clubLogApiKey = QStringLiteral("made-up-test-key");
-        run.services.caCertificates = simulator.caFile();
-        run.ui.lotwDownload.since = run.ui.eqslDownload.since = QDate(2024, 1, 1);
+        WorkflowRun run(simulator.settings());
+        run.config.log.lotwPassword = lotwPassword;
+        run.config.log.eqslPassword = eqslPassword;
+
         run.ui.upload = {BinaryFolder() + QStringLiteral("/faketqsl"), QStringLiteral("Home"), true,
                          true};
         run.ui.account = {QStringLiteral("op@example.com"), clubLogPassword,
@@ -111,14 +122,14 @@ private Q_SLOTS:
         WorkflowContext context = run.context();
         RunLotwUpload(context);
         const QStringList kept =
-            QDir(run.config.InstallPath + "LoTW Logs").entryList(QDir::Files, QDir::Name);
+            QDir(run.config.installPath + "LoTW Logs").entryList(QDir::Files, QDir::Name);
         QVERIFY2(kept.size() == 3, qPrintable(kept.join(',')));
-        RunClubLogOnDemand(context, run.config.InstallPath + "LoTW Logs/" + kept[0]);
+        RunClubLogOnDemand(context, run.config.installPath + "LoTW Logs/" + kept[0]);
         RunLotwDownload(context);
         RunEqslDownload(context);
         // Refused logins, whose pages might echo what was sent.
-        run.config.ELotWPassword += QStringLiteral("x");
-        run.config.EQSLPassword += QStringLiteral("x");
+        run.config.log.lotwPassword += QStringLiteral("x");
+        run.config.log.eqslPassword += QStringLiteral("x");
         RunLotwDownload(context);
         RunEqslDownload(context);
         run.ui.upload.clubLogWithLotw = false;
@@ -126,9 +137,9 @@ private Q_SLOTS:
 
         // Every run did its work, so the files below are the ones a user would have.
         for (const QString& file :
-             {run.config.InstallPath + "Download/lotwreport.adi",
-              run.config.InstallPath + "Download/updateeQSLcc.adi",
-              run.config.InstallPath + "LoTW Logs/Clublog_ADIF.adi",
+             {run.config.installPath + "Download/lotwreport.adi",
+              run.config.installPath + "Download/updateeQSLcc.adi",
+              run.config.installPath + "LoTW Logs/Clublog_ADIF.adi",
               run.programFile("LoTWErrorList.txt"), run.programFile("eQSLErrorList.txt")})
             QVERIFY2(QFile::exists(file), qPrintable(file));
         QVERIFY(run.ui.messageTexts().join('\n').contains(QLatin1String("Refused for n0call/")));

@@ -1,5 +1,6 @@
-#include "hostlog/AppPaths.h"
-#include "hostlog/Error.h"
+#include "SeamGuard.h"
+#include "core/AppPaths.h"
+#include "core/Error.h"
 #include "services/ServiceSettings.h"
 
 #include <QFile>
@@ -43,27 +44,47 @@ private Q_SLOTS:
         const ServiceSettings absent =
             ServiceSettings::load(dir.filePath(QStringLiteral("nothing.ini")));
         QCOMPARE(absent.lotw, defaults.lotw);
+        // A file that cannot be read was told of when the window read its state.
+        QCOMPARE(ServiceSettings::load(dir.path()).lotw, defaults.lotw);
     }
 
     void keysOverrideTheDefaults() {
         const ServiceSettings loaded = ServiceSettings::load(
             writeIni("[Window]\nLeft=3\n[Services]\nLoTW=https://127.0.0.1:4431\n"
-                     "eQSL=https://eqsl.example:8443\nClubLog=http://localhost:8080\n"
+                     "eQSL=\"https://eqsl.example:8443\"\nClubLog=http://localhost:8080\n"
                      "ClubLogApiKey=made-up-key\nCACertificates=/etc/extra/ca, proxy.pem\n"));
         QCOMPARE(loaded.lotw, QStringLiteral("https://127.0.0.1:4431"));
         QCOMPARE(loaded.eqsl, QStringLiteral("https://eqsl.example:8443"));
         QCOMPARE(loaded.clubLog, QStringLiteral("http://localhost:8080"));
         QCOMPARE(loaded.clubLogApiKey, QStringLiteral("made-up-key"));
-        // An unquoted comma makes Qt read a list; the path must still arrive whole.
+        // Quotes around a value are not part of it; a comma is.
         QVERIFY(loaded.caCertificates.startsWith(QStringLiteral("/etc/extra/ca,")));
         QVERIFY(loaded.caCertificates.endsWith(QStringLiteral("proxy.pem")));
     }
 
+    // lotw.ini as Windows programs and editors write it: in the ANSI code page, or UTF-8 behind a
+    // byte-order mark; values taken exactly as written, backslashes and all.
+    void fileEncodings_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("caCertificates");
+        QTest::newRow("ANSI") << QByteArray("[Services]\r\nCACertificates=C:\\Zertifikate\\"
+                                            "Z\xfcrich.pem\r\n")
+                              << "C:\\Zertifikate\\Z\u00fcrich.pem";
+        QTest::newRow("UTF-8") << QByteArray("[Services]\nCACertificates=/etc/Z\xc3\xbcrich.pem\n")
+                               << "/etc/Z\u00fcrich.pem";
+        QTest::newRow("UTF-8 with byte-order mark")
+            << QByteArray("\xef\xbb\xbf[Services]\nCACertificates=/etc/ca.pem\n") << "/etc/ca.pem";
+    }
+    void fileEncodings() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, caCertificates);
+        QCOMPARE(ServiceSettings::load(writeIni(file)).caCertificates, caCertificates);
+    }
+
     void loadDefaultReadsTheProgramFolder() {
         writeIni("[Services]\nLoTW=https://127.0.0.1:1\n");
-        SetProgramFolder(dir.path() + QStringLiteral("/"));
+        const SeamGuard programFolder(SetProgramFolder, dir.path() + QStringLiteral("/"));
         const ServiceSettings loaded = ServiceSettings::loadDefault();
-        SetProgramFolder(QString());
         QCOMPARE(loaded.lotw, QStringLiteral("https://127.0.0.1:1"));
     }
 

@@ -2,14 +2,8 @@
 // message that names what failed, rows posted before stay, nothing is half-written and no since
 // date moves. The tests run as root in CI, where file modes do not stop a write, so a folder or
 // file is made unusable by putting something of the wrong kind in its place.
-#include "DownloadFixture.h"
 #include "Simulator.h"
-#include "UploadFixture.h"
-#include "hostlog/Error.h"
-#include "services/EqslDownload.h"
-#include "services/HttpClient.h"
-#include "services/LotwDownload.h"
-#include "services/LotwUpload.h"
+#include "WorkflowRun.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -17,17 +11,15 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <QTest>
 #include <csignal>
 #include <future>
 #include <sys/resource.h>
 #include <thread>
 
 using namespace qslsync;
-using namespace qslsync::testing;
 
 namespace {
-
-enum class Workflow { LotwUpload, LotwDownload, EqslDownload, IgnoreList };
 
 QJsonObject LotwConfirmation(const QString& call, const QString& received) {
     return {{"CALL", call},           {"BAND", "20M"},       {"MODE", "FT8"},
@@ -118,21 +110,14 @@ QJsonObject SimulatorConfig() {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Workflow)
-
 class TestStorageFaults : public QObject {
     Q_OBJECT
 
     Simulator simulator{SimulatorConfig()};
-    HurriedClock clock_;
-    CountingHostWindows host_;
 
     // K1ABC in the current log, W1AW in the other log of its set; ZZ9ZZ is in none.
-    std::unique_ptr<DownloadRun> newRun() {
-        auto run = std::make_unique<DownloadRun>();
-        run->services.lotw = run->services.eqsl = simulator.baseUrl();
-        run->services.caCertificates = simulator.caFile();
-        run->ui.lotwDownload.since = run->ui.eqslDownload.since = QDate(2024, 1, 1);
+    std::unique_ptr<WorkflowRun> newRun() {
+        auto run = std::make_unique<WorkflowRun>(simulator.settings());
         run->ui.upload = {BinaryFolder() + QStringLiteral("/faketqsl"), QStringLiteral("Home"),
                           false, false};
         keys_ = {run->log.insert("Log_Main", {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"}),
@@ -141,31 +126,7 @@ class TestStorageFaults : public QObject {
         return run;
     }
 
-    // Runs the workflow; the error that ended it, or a null text.
-    static QString errorOf(Workflow workflow, DownloadRun& run) {
-        WorkflowContext context = run.context();
-        try {
-            switch (workflow) {
-            case Workflow::LotwUpload:
-                RunLotwUpload(context);
-                break;
-            case Workflow::LotwDownload:
-                RunLotwDownload(context);
-                break;
-            case Workflow::EqslDownload:
-                RunEqslDownload(context);
-                break;
-            case Workflow::IgnoreList:
-                OpenIgnoreList();
-                break;
-            }
-        } catch (const Error& error) {
-            return error.message();
-        }
-        return {};
-    }
-
-    static void expectDatesKept(DownloadRun& run) {
+    static void expectDatesKept(WorkflowRun& run) {
         QCOMPARE(run.ui.lotwDownload.since, QDate(2024, 1, 1));
         QCOMPARE(run.ui.eqslDownload.since, QDate(2024, 1, 1));
         QCOMPARE(run.registryValue(QStringLiteral("LotWDate_Date")).toString(),
@@ -177,36 +138,28 @@ class TestStorageFaults : public QObject {
     QList<qint64> keys_;
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText()));
-        Clock::setCurrent(&clock_);
-        HostWindows::setSystem(&host_);
-    }
-    void cleanupTestCase() {
-        HostWindows::setSystem(nullptr);
-        Clock::setCurrent(nullptr);
-    }
+    void initTestCase() { QVERIFY2(simulator.isRunning(), qPrintable(simulator.errorText())); }
 
     // A post the database refuses ends the run with the database's reason; the confirmations
     // posted before stay marked, the refused one is not half-written.
     void databaseRefusesAPost_data() {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<Workflow>("workflow");
+        QTest::addColumn<TestedWorkflow>("workflow");
         QTest::addColumn<QString>("said");
         QTest::addColumn<bool>("firstPosted");
-        QTest::newRow("read-only file, LoTW") << "read-only" << Workflow::LotwDownload
+        QTest::newRow("read-only file, LoTW") << "read-only" << TestedWorkflow::LotwDownload
                                               << "The log database rejected a query" << false;
-        QTest::newRow("read-only file, eQSL") << "read-only" << Workflow::EqslDownload
+        QTest::newRow("read-only file, eQSL") << "read-only" << TestedWorkflow::EqslDownload
                                               << "The log database rejected a query" << false;
         QTest::newRow("locked longer than a post waits")
-            << "locked" << Workflow::LotwDownload << "database is locked" << false;
+            << "locked" << TestedWorkflow::LotwDownload << "database is locked" << false;
         QTest::newRow("the other log lacks a copied field")
-            << "no Grid" << Workflow::LotwDownload << "The table Log_Portable has no field Grid"
-            << true;
+            << "no Grid" << TestedWorkflow::LotwDownload
+            << "The table Log_Portable has no field Grid" << true;
     }
     void databaseRefusesAPost() {
         QFETCH(QString, fault);
-        QFETCH(Workflow, workflow);
+        QFETCH(TestedWorkflow, workflow);
         QFETCH(QString, said);
         QFETCH(bool, firstPosted);
         auto run = newRun();
@@ -228,13 +181,13 @@ private Q_SLOTS:
             QVERIFY(writer->locked());
         }
 
-        const QString message = errorOf(workflow, *run);
+        const QString message = run->errorOf(workflow);
         writer.reset();
         QDir(database + QStringLiteral("-journal")).removeRecursively();
         QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY2(message.contains(said), qPrintable(message));
         const QString flag =
-            workflow == Workflow::LotwDownload ? QStringLiteral("LoTWRec") : "QSLReceQSLcc";
+            workflow == TestedWorkflow::LotwDownload ? QStringLiteral("LoTWRec") : "QSLReceQSLcc";
         QCOMPARE(run->log.field("Log_Main", keys_[0], flag).toInt(), firstPosted ? -1 : 0);
         QCOMPARE(run->log.field("Log_Portable", keys_[1], flag).toInt(), 0);
         if (!firstPosted)
@@ -247,7 +200,7 @@ private Q_SLOTS:
         auto run = newRun();
         WriterHoldingTheLog writer(run->profile.profile().databaseFile, 1000);
         QVERIFY(writer.locked());
-        QCOMPARE(errorOf(Workflow::LotwDownload, *run), QString());
+        QCOMPARE(run->errorOf(TestedWorkflow::LotwDownload), QString());
         QCOMPARE(run->log.field("Log_Main", keys_[0], "LoTWRec").toInt(), -1);
         QCOMPARE(run->log.field("Log_Portable", keys_[1], "LoTWRec").toInt(), -1);
         QCOMPARE(run->ui.result(ResultLabel::LotwDownload), QStringLiteral("Confirmed: 2 QSO"));
@@ -257,15 +210,15 @@ private Q_SLOTS:
     // eQSL download at the first search of it, the LoTW download says so and goes on with the
     // other logs.
     void logWithoutItsTable_data() {
-        QTest::addColumn<Workflow>("workflow");
+        QTest::addColumn<TestedWorkflow>("workflow");
         QTest::addColumn<QString>("said");
         QTest::addColumn<bool>("ended");
-        QTest::newRow("LoTW upload") << Workflow::LotwUpload << "Log_Gone" << true;
-        QTest::newRow("eQSL download") << Workflow::EqslDownload << "Log_Gone" << true;
-        QTest::newRow("LoTW download") << Workflow::LotwDownload << "Error in K1ABC" << false;
+        QTest::newRow("LoTW upload") << TestedWorkflow::LotwUpload << "Log_Gone" << true;
+        QTest::newRow("eQSL download") << TestedWorkflow::EqslDownload << "Log_Gone" << true;
+        QTest::newRow("LoTW download") << TestedWorkflow::LotwDownload << "Error in K1ABC" << false;
     }
     void logWithoutItsTable() {
-        QFETCH(Workflow, workflow);
+        QFETCH(TestedWorkflow, workflow);
         QFETCH(QString, said);
         QFETCH(bool, ended);
         auto run = newRun();
@@ -273,70 +226,73 @@ private Q_SLOTS:
         // Searched first, so no confirmation is found before the missing table is met.
         QVERIFY(query.exec(QStringLiteral("UPDATE Aconfig SET LogFileName = 'Log_Gone' WHERE "
                                           "LogFileName = 'Log_Portable'")));
-        if (workflow == Workflow::LotwUpload)
-            run->config.LogFileName = QStringLiteral("Log_Gone");
+        if (workflow == TestedWorkflow::LotwUpload)
+            run->config.log.qsoTable = QStringLiteral("Log_Gone");
         const QString before = run->log.dump({"Log_Main"});
 
-        const QString message = errorOf(workflow, *run);
+        const QString message = run->errorOf(workflow);
         const QString shown = ended ? message : run->ui.messageTexts().join(QLatin1Char('\n'));
         QVERIFY2(shown.contains(said), qPrintable(shown));
         QCOMPARE(message.isNull(), !ended);
-        if (workflow == Workflow::LotwDownload) {
+        if (workflow == TestedWorkflow::LotwDownload) {
             QCOMPARE(run->log.field("Log_Main", keys_[0], "LoTWRec").toInt(), -1);
             return;
         }
         // eQSL: K1ABC of the current log was posted before the missing table was met.
-        if (workflow == Workflow::EqslDownload)
+        if (workflow == TestedWorkflow::EqslDownload)
             QCOMPARE(run->log.field("Log_Main", keys_[0], "QSLReceQSLcc").toInt(), -1);
         else
             QCOMPARE(run->log.dump({"Log_Main"}), before);
         expectDatesKept(*run);
-        QVERIFY(QDir(run->config.InstallPath + "LoTW Logs").isEmpty());
-        QCOMPARE(simulator.requests().size(), 0 + (workflow == Workflow::EqslDownload ? 2 : 0));
+        QVERIFY(QDir(run->config.installPath + "LoTW Logs").isEmpty());
+        QCOMPARE(simulator.requests().size(),
+                 0 + (workflow == TestedWorkflow::EqslDownload ? 2 : 0));
     }
 
     // A file the run must write cannot be: the message names it, nothing is marked that the
     // file was needed for, and no since date moves.
     void fileCannotBeWritten_data() {
-        QTest::addColumn<Workflow>("workflow");
+        QTest::addColumn<TestedWorkflow>("workflow");
         QTest::addColumn<QString>("obstructed");
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("marked");
-        QTest::newRow("no Download folder, LoTW") << Workflow::LotwDownload << "Download/"
+        QTest::newRow("no Download folder, LoTW") << TestedWorkflow::LotwDownload << "Download/"
                                                   << "Download/lotwreport.adi" << false;
-        QTest::newRow("no Download folder, eQSL") << Workflow::EqslDownload << "Download/"
+        QTest::newRow("no Download folder, eQSL") << TestedWorkflow::EqslDownload << "Download/"
                                                   << "Download/updateeQSLcc.adi" << false;
-        QTest::newRow("LoTW Logs cannot be created") << Workflow::LotwUpload << "LoTW Logs/"
+        QTest::newRow("LoTW Logs cannot be created") << TestedWorkflow::LotwUpload << "LoTW Logs/"
                                                      << "LoTW Logs/LoTW_ADIF_" << false;
         // The confirmed QSOs were posted before the unmatched list is written; they stay.
         QTest::newRow("program folder not writable, LoTW unmatched list")
-            << Workflow::LotwDownload << "program/"
+            << TestedWorkflow::LotwDownload << "program/"
             << "program/LoTWErrorList.txt" << true;
         QTest::newRow("program folder not writable, eQSL unmatched list")
-            << Workflow::EqslDownload << "program/"
+            << TestedWorkflow::EqslDownload << "program/"
             << "program/eQSLErrorList.txt" << true;
         QTest::newRow("program folder not writable, ignore list")
-            << Workflow::IgnoreList << "program/"
+            << TestedWorkflow::IgnoreList << "program/"
             << "program/ignore.txt" << false;
-        QTest::newRow("ignore list unreadable") << Workflow::EqslDownload << "program/ignore.txt"
-                                                << "program/ignore.txt" << false;
+        QTest::newRow("ignore list unreadable")
+            << TestedWorkflow::EqslDownload << "program/ignore.txt"
+            << "program/ignore.txt" << false;
     }
     void fileCannotBeWritten() {
-        QFETCH(Workflow, workflow);
+        QFETCH(TestedWorkflow, workflow);
         QFETCH(QString, obstructed);
         QFETCH(QString, file);
         QFETCH(bool, marked);
         auto run = newRun();
         const QString root = obstructed.startsWith(QLatin1String("program"))
                                  ? run->profile.root() + QLatin1Char('/')
-                                 : run->config.InstallPath;
+                                 : run->config.installPath;
         Obstruct(root + obstructed);
         const QString before = run->log.dump(run->allTables());
 
-        const QString message = errorOf(workflow, *run);
+        const QString message = run->errorOf(workflow);
         QVERIFY2(message.contains(root + file), qPrintable(message));
         if (marked) {
-            const QString flag = workflow == Workflow::LotwDownload ? "LoTWRec" : "QSLReceQSLcc";
+            const QString flag =
+                workflow == TestedWorkflow::LotwDownload ? "LoTWRec" : "QSLReceQSLcc";
             QCOMPARE(run->log.field("Log_Main", keys_[0], flag).toInt(), -1);
         } else {
             QCOMPARE(run->log.dump(run->allTables()), before);
@@ -347,13 +303,13 @@ private Q_SLOTS:
     // The disk fills up while a file is written: the error names the file, no QSO is marked
     // and nothing is sent on.
     void diskFull_data() {
-        QTest::addColumn<Workflow>("workflow");
+        QTest::addColumn<TestedWorkflow>("workflow");
         QTest::addColumn<QString>("file");
-        QTest::newRow("ADIF export") << Workflow::LotwUpload << "LoTW Logs/LoTW_ADIF_";
-        QTest::newRow("LoTW report") << Workflow::LotwDownload << "Download/lotwreport.adi";
+        QTest::newRow("ADIF export") << TestedWorkflow::LotwUpload << "LoTW Logs/LoTW_ADIF_";
+        QTest::newRow("LoTW report") << TestedWorkflow::LotwDownload << "Download/lotwreport.adi";
     }
     void diskFull() {
-        QFETCH(Workflow, workflow);
+        QFETCH(TestedWorkflow, workflow);
         QFETCH(QString, file);
         auto run = newRun();
         for (int i = 0; i < 20; ++i)
@@ -362,13 +318,13 @@ private Q_SLOTS:
         QString message;
         {
             const FileSizeLimit limit(400);
-            message = errorOf(workflow, *run);
+            message = run->errorOf(workflow);
         }
-        QVERIFY2(message.contains(run->config.InstallPath + file), qPrintable(message));
+        QVERIFY2(message.contains(run->config.installPath + file), qPrintable(message));
         QVERIFY2(message.startsWith(QLatin1String("Cannot write")), qPrintable(message));
         QCOMPARE(run->log.dump(run->allTables()), before);
         QCOMPARE(RequestsTo(simulator.requests(), "/lotwuser/upload").size(), 0);
-        QVERIFY(QDir(run->config.InstallPath + "LoTW Logs").entryList({"*.tq8"}).isEmpty());
+        QVERIFY(QDir(run->config.installPath + "LoTW Logs").entryList({"*.tq8"}).isEmpty());
         expectDatesKept(*run);
     }
 };

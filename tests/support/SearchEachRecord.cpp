@@ -1,6 +1,6 @@
 #include "SearchEachRecord.h"
 
-#include "hostlog/Error.h"
+#include "core/Error.h"
 #include "hostlog/LogDatabase.h"
 
 namespace qslsync {
@@ -8,16 +8,16 @@ namespace qslsync {
 SearchEachRecord::SearchEachRecord(LogDatabase& database, const QString& logSet, ReportForm form,
                                    std::function<void(const QString& message)> searchFailed)
     : database_(database), form_(form), searchFailed_(std::move(searchFailed)),
-      tables_(database.ListLogTablesOfSet(logSet)) {}
+      tables_(database.tablesOfLogSet(logSet)) {}
 
-bool SearchEachRecord::MatchReportQso(const ReportQso& record, const RowAction& action) {
+bool SearchEachRecord::match(const ReportQso& record, const RowAction& action) {
     if (!record.bandKnown)
         return false;
     bool matched = false;
     for (const QString& table : tables_) {
         std::unique_ptr<QsoResult> rows;
         try {
-            rows = database_.FindQsos(table, record.call, record.band, record.qsoDate, record.mode);
+            rows = database_.findQsos(table, record.call, record.band, record.qsoDate, record.mode);
         } catch (const Error&) {
             if (form_ == ReportForm::Eqsl)
                 throw;

@@ -6,7 +6,7 @@
 
 namespace qslsync {
 
-// Matching as a plain search would do it: one FindQsos per confirmation and log, the found test
+// Matching as a plain search would do it: one findQsos per confirmation and log, the found test
 // on the first row, every row in the LoTW form and the first in the eQSL form; a failing search
 // is reported in the LoTW form and ends the run in the eQSL form. The yardstick that the
 // benchmarks and the equivalence test hold ReportMatcher against.
@@ -14,7 +14,7 @@ class SearchEachRecord {
 public:
     SearchEachRecord(LogDatabase& database, const QString& logSet, ReportForm form,
                      std::function<void(const QString& message)> searchFailed);
-    bool MatchReportQso(const ReportQso& record, const RowAction& action);
+    bool match(const ReportQso& record, const RowAction& action);
 
 private:
     LogDatabase& database_;

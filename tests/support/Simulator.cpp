@@ -2,6 +2,7 @@
 
 #include "TestProfile.h"
 #include "services/HttpClient.h"
+#include "services/LotwIni.h"
 #include "services/ServiceSettings.h"
 
 #include <QDeadlineTimer>
@@ -9,7 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSettings>
+#include <QTcpServer>
 
 namespace qslsync {
 
@@ -67,12 +68,9 @@ QByteArray Simulator::control(const QString& method, const QString& path,
                               const QByteArray& body) const {
     ServiceSettings settings;
     settings.caCertificates = caFile();
-    HttpClient client(settings);
-    client.body() = body;
-    client.contentType = QStringLiteral("application/json");
-    if (!client.perform(method, url(path)) || client.statusCode() != 200)
-        return {};
-    return client.body();
+    const HttpAnswer answer = HttpClient(settings).send(method.toLatin1(), url(path), body,
+                                                        QStringLiteral("application/json"));
+    return answer.isOk() ? answer.body : QByteArray();
 }
 
 bool Simulator::configure(const QJsonObject& sections) {
@@ -92,18 +90,85 @@ void Simulator::clearRequests() {
     control(QStringLiteral("DELETE"), QStringLiteral("/_sim/requests"));
 }
 
+QJsonArray Simulator::lotwReceived() const {
+    return QJsonDocument::fromJson(
+               control(QStringLiteral("GET"), QStringLiteral("/_sim/lotw/received")))
+        .array();
+}
+
+void Simulator::clearLotwReceived() {
+    control(QStringLiteral("DELETE"), QStringLiteral("/_sim/lotw/received"));
+}
+
+bool Simulator::setLotwProcessingDelay(qint64 seconds) {
+    QJsonObject lotw = config_[QStringLiteral("lotw")].toObject();
+    lotw.insert(QStringLiteral("processingDelaySeconds"), seconds);
+    return configure({{QStringLiteral("lotw"), lotw}});
+}
+
+bool Simulator::serve(const QJsonObject& sections) {
+    const bool configured = configure(sections);
+    clearRequests();
+    return configured;
+}
+
+QStringList Simulator::targets() const {
+    QStringList list;
+    for (const QJsonValue& request : requests())
+        list << request[QStringLiteral("target")].toString();
+    return list;
+}
+
+ServiceSettings Simulator::settings() const {
+    ServiceSettings settings;
+    settings.lotw = settings.eqsl = settings.clubLog = baseUrl();
+    settings.caCertificates = caFile();
+    if (!apiKey().isEmpty())
+        settings.clubLogApiKey = apiKey();
+    return settings;
+}
+
+QString Simulator::apiKey() const {
+    return config_[QStringLiteral("clublog")][QStringLiteral("apiKey")].toString();
+}
+
 void Simulator::writeServiceSettings(const QString& programFolder) const {
-    QSettings ini(QDir(programFolder).filePath(QStringLiteral("lotw.ini")), QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("Services"));
-    ini.setValue(QStringLiteral("LoTW"), baseUrl());
-    ini.setValue(QStringLiteral("eQSL"), baseUrl());
-    ini.setValue(QStringLiteral("ClubLog"), baseUrl());
-    ini.setValue(QStringLiteral("CACertificates"), caFile());
-    const QString apiKey = config_[QStringLiteral("clublog")][QStringLiteral("apiKey")].toString();
-    if (!apiKey.isEmpty())
-        ini.setValue(QStringLiteral("ClubLogApiKey"), apiKey);
-    ini.endGroup();
-    ini.sync();
+    IniEntries services{{QStringLiteral("LoTW"), baseUrl()},
+                        {QStringLiteral("eQSL"), baseUrl()},
+                        {QStringLiteral("ClubLog"), baseUrl()},
+                        {QStringLiteral("CACertificates"), caFile()}};
+    if (!apiKey().isEmpty())
+        services.append({QStringLiteral("ClubLogApiKey"), apiKey()});
+    WriteIniSections(QDir(programFolder).filePath(QStringLiteral("lotw.ini")),
+                     {{QStringLiteral("Services"), services}});
+}
+
+QJsonArray RequestsTo(const QJsonArray& requests, const QString& path) {
+    QJsonArray matching;
+    for (const QJsonValue& request : requests)
+        if (request[QStringLiteral("path")].toString() == path)
+            matching.append(request);
+    return matching;
+}
+
+QJsonObject PartNamed(const QJsonValue& request, const QString& name) {
+    for (const QJsonValue& part : request[QStringLiteral("parts")].toArray())
+        if (part[QStringLiteral("name")].toString() == name)
+            return part.toObject();
+    return {};
+}
+
+QByteArray PartData(const QJsonValue& request, const QString& name) {
+    return QByteArray::fromBase64(
+        PartNamed(request, name)[QStringLiteral("data")].toString().toLatin1());
+}
+
+QString ClosedAddress() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const quint16 port = server.serverPort();
+    server.close();
+    return QStringLiteral("https://127.0.0.1:%1").arg(port);
 }
 
 QJsonObject Simulator::demoConfig() {

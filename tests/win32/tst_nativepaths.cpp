@@ -24,8 +24,7 @@ private Q_SLOTS:
     void theUploadBodyNamesTheSignedFileWithBackslashes() {
         const QString signedFile =
             SignedFilePath(QStringLiteral("C:/Users/Ham Radio/AppData/Roaming/qslsync/lotw.adi"));
-        QByteArray body;
-        BuildLotwUploadBody(body, QStringLiteral("B"), signedFile, "signed");
+        const QByteArray body = LotwUploadBody(QStringLiteral("B"), signedFile, "signed");
         QVERIFY2(body.contains(
                      "filename=\"C:\\Users\\Ham Radio\\AppData\\Roaming\\qslsync\\lotw.tq8\"\r\n"),
                  body.constData());

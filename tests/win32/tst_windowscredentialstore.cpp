@@ -20,7 +20,7 @@ namespace {
 
 // A service name of the test's own, so that running it on a real Windows leaves the program's
 // own credentials alone.
-const QString kService = QStringLiteral("qslsync-test");
+const QString service = QStringLiteral("qslsync-test");
 
 // The secret the Credential Manager holds under a target name, read past the store; none when
 // there is no such credential.
@@ -42,7 +42,7 @@ class TestWindowsCredentialStore : public QObject {
 
 private Q_SLOTS:
     void init() {
-        WindowsCredentialStore store(kService);
+        WindowsCredentialStore store(service);
         for (const QString& key : {QStringLiteral("ClubLogPassword"), QStringLiteral("Other")})
             QVERIFY(store.remove(key));
     }
@@ -54,7 +54,7 @@ private Q_SLOTS:
 
     void aMissingSecretIsNotFound() {
         const auto result =
-            WindowsCredentialStore(kService).read(QStringLiteral("ClubLogPassword"));
+            WindowsCredentialStore(service).read(QStringLiteral("ClubLogPassword"));
         QCOMPARE(result.status, CredentialStore::Status::NotFound);
         QVERIFY(result.secret.isEmpty());
     }
@@ -69,21 +69,21 @@ private Q_SLOTS:
     }
     void writtenSecretsAreReadBack() {
         QFETCH(QString, secret);
-        QVERIFY(WindowsCredentialStore(kService).write(QStringLiteral("ClubLogPassword"), secret));
+        QVERIFY(WindowsCredentialStore(service).write(QStringLiteral("ClubLogPassword"), secret));
 
         // A store made anew finds it: it lives in the Credential Manager, not in the object.
         const auto result =
-            WindowsCredentialStore(kService).read(QStringLiteral("ClubLogPassword"));
+            WindowsCredentialStore(service).read(QStringLiteral("ClubLogPassword"));
         QCOMPARE(result.status, CredentialStore::Status::Found);
         QCOMPARE(result.secret, secret);
         // Under the program's name for it, as the Credential Manager lists it.
-        const auto raw = rawCredential(kService + QStringLiteral("/ClubLogPassword"));
+        const auto raw = rawCredential(service + QStringLiteral("/ClubLogPassword"));
         QVERIFY(raw.has_value());
         QCOMPARE(*raw, secret);
     }
 
     void writingAgainReplacesTheSecret() {
-        WindowsCredentialStore store(kService);
+        WindowsCredentialStore store(service);
         QVERIFY(
             store.write(QStringLiteral("ClubLogPassword"), QStringLiteral("a much longer first")));
         QVERIFY(store.write(QStringLiteral("ClubLogPassword"), QStringLiteral("short")));
@@ -91,26 +91,26 @@ private Q_SLOTS:
     }
 
     void keysAndServicesAreKeptApart() {
-        WindowsCredentialStore store(kService);
+        WindowsCredentialStore store(service);
         QVERIFY(store.write(QStringLiteral("ClubLogPassword"), QStringLiteral("one")));
         QVERIFY(store.write(QStringLiteral("Other"), QStringLiteral("two")));
         QCOMPARE(store.read(QStringLiteral("ClubLogPassword")).secret, QStringLiteral("one"));
         QCOMPARE(store.read(QStringLiteral("Other")).secret, QStringLiteral("two"));
-        QCOMPARE(WindowsCredentialStore(kService + QStringLiteral("-elsewhere"))
+        QCOMPARE(WindowsCredentialStore(service + QStringLiteral("-elsewhere"))
                      .read(QStringLiteral("ClubLogPassword"))
                      .status,
                  CredentialStore::Status::NotFound);
     }
 
     void removingDeletesOnlyThatKey() {
-        WindowsCredentialStore store(kService);
+        WindowsCredentialStore store(service);
         QVERIFY(store.write(QStringLiteral("ClubLogPassword"), QStringLiteral("one")));
         QVERIFY(store.write(QStringLiteral("Other"), QStringLiteral("two")));
         QVERIFY(store.remove(QStringLiteral("ClubLogPassword")));
 
         QCOMPARE(store.read(QStringLiteral("ClubLogPassword")).status,
                  CredentialStore::Status::NotFound);
-        QVERIFY(!rawCredential(kService + QStringLiteral("/ClubLogPassword")).has_value());
+        QVERIFY(!rawCredential(service + QStringLiteral("/ClubLogPassword")).has_value());
         QCOMPARE(store.read(QStringLiteral("Other")).secret, QStringLiteral("two"));
         // Removing what is not there is no failure: the secret is gone either way.
         QVERIFY(store.remove(QStringLiteral("ClubLogPassword")));

@@ -1,7 +1,7 @@
 #include "DemoProfile.h"
 
+#include "core/Error.h"
 #include "hostlog/DayNumber.h"
-#include "hostlog/Error.h"
 
 #include <QDate>
 #include <QDir>

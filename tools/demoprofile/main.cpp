@@ -1,6 +1,6 @@
 #include "DemoProfile.h"
 
-#include "hostlog/Error.h"
+#include "core/Error.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
