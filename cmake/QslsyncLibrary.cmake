@@ -8,9 +8,9 @@ function(qslsync_library name)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# One Qt Test program, registered with CTest and run on the offscreen platform. In the Windows
-# build each runs under Wine, and Qt Test writes its report to a file, which the Wine wrapper
-# prints when the program ends.
+# One Qt Test program, registered with CTest and run on the offscreen platform (on Qt's windows
+# platform where the Windows build asks for it). In the Windows build each runs under Wine, and
+# Qt Test writes its report to a file, which the Wine wrapper prints when the program ends.
 function(qslsync_test name source)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     add_executable(${name} ${source})
@@ -20,11 +20,17 @@ function(qslsync_test name source)
         set(report_args -o ${CMAKE_CURRENT_BINARY_DIR}/${name}.txt,txt)
     endif()
     add_test(NAME ${name} COMMAND ${name} ${report_args})
+    set(platform offscreen)
+    if(name IN_LIST QSLSYNC_WINDOWS_PLATFORM_TESTS)
+        set(platform windows)
+    endif()
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QSLSYNC_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QSLSYNC_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};QSLSYNC_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QSLSYNC_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
         TIMEOUT 600)
+    # One at a time under Wine: they share the prefix's registry and credential store.
     if(QSLSYNC_UNDER_WINE)
-        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_session)
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_session
+                                                RESOURCE_LOCK wine_prefix)
     endif()
 endfunction()
 

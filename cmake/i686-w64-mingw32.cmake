@@ -5,7 +5,7 @@
 #
 # The Qt is the one scripts/build-qt-windows builds; its host tools (moc, rcc, uic) are Debian's
 # Qt of the same version. Every Windows program of the build, the tests first of all, runs under
-# Wine through scripts/wine-run, in a 32-bit Wine prefix of the build folder.
+# Wine (cmake/WindowsBuild.cmake).
 include(${CMAKE_CURRENT_LIST_DIR}/i686-w64-mingw32-compilers.cmake)
 
 if(QSLSYNC_QT_PREFIX)
@@ -13,7 +13,4 @@ if(QSLSYNC_QT_PREFIX)
     list(APPEND CMAKE_PREFIX_PATH ${QSLSYNC_QT_PREFIX})
     set(QT_HOST_PATH /usr)
     set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
-    set(QSLSYNC_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run --qt ${QSLSYNC_QT_PREFIX}
-                         --prefix ${CMAKE_BINARY_DIR}/wineprefix)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${QSLSYNC_WINE_RUN} --)
 endif()

@@ -23,7 +23,8 @@ install_wine32() {
         as_root dpkg --add-architecture i386
         as_root apt-get update -qq
     fi
-    install_packages wine wine32:i386 xvfb xauth
+    # The 32-bit SQLite ODBC driver serves the tests of the ODBC path under Wine.
+    install_packages wine wine32:i386 xvfb xauth libodbc2:i386 libsqliteodbc:i386
 }
 
 # The Windows path of a Unix path, as Wine's drive Z: (the Unix root) shows it.

@@ -109,8 +109,8 @@ private Q_SLOTS:
         unsentBefore_ = run_->log.unsentKeys(table);
         QCOMPARE(unsentBefore_.size(), 12);
 
-        run_->ui.upload = {BinaryFolder() + QStringLiteral("/faketqsl"), QStringLiteral("Home"),
-                           false, false};
+        run_->ui.upload = {BuiltProgram(QStringLiteral("faketqsl")), QStringLiteral("Home"), false,
+                           false};
         run_->ui.account = {QStringLiteral("op@example.com"), QStringLiteral("app pass"),
                             QStringLiteral("N0CALL")};
         QVERIFY(simulator_->serve({{QStringLiteral("lotw"), lotwSection("accepted")},
@@ -419,6 +419,9 @@ private Q_SLOTS:
     // Debian's TrustedQSL takes our command line and, without a callsign certificate, signs
     // nothing: the run ends with the clear message.
     void realTrustedQslWithoutCertificate() {
+#ifdef Q_OS_WIN
+        QSKIP("Debian's TrustedQSL is a Linux program");
+#endif
         const QString tqsl = QStringLiteral("/usr/bin/tqsl");
         if (!QFile::exists(tqsl))
             QSKIP("TrustedQSL (package trustedqsl) is not installed");

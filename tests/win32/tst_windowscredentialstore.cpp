@@ -53,8 +53,7 @@ private Q_SLOTS:
     }
 
     void aMissingSecretIsNotFound() {
-        const auto result =
-            WindowsCredentialStore(service).read(QStringLiteral("ClubLogPassword"));
+        const auto result = WindowsCredentialStore(service).read(QStringLiteral("ClubLogPassword"));
         QCOMPARE(result.status, CredentialStore::Status::NotFound);
         QVERIFY(result.secret.isEmpty());
     }
@@ -72,8 +71,7 @@ private Q_SLOTS:
         QVERIFY(WindowsCredentialStore(service).write(QStringLiteral("ClubLogPassword"), secret));
 
         // A store made anew finds it: it lives in the Credential Manager, not in the object.
-        const auto result =
-            WindowsCredentialStore(service).read(QStringLiteral("ClubLogPassword"));
+        const auto result = WindowsCredentialStore(service).read(QStringLiteral("ClubLogPassword"));
         QCOMPARE(result.status, CredentialStore::Status::Found);
         QCOMPARE(result.secret, secret);
         // Under the program's name for it, as the Credential Manager lists it.
