@@ -168,14 +168,15 @@ private Q_SLOTS:
         QCOMPARE(files.size(), 2);
         QVERIFY(files[0].endsWith(QLatin1String(".adi")) &&
                 files[1].endsWith(QLatin1String(".tq8")));
-        // The upload is the signed file on disk, byte for byte, named by its full path.
+        // The upload is the signed file on disk, byte for byte, named by its full path in the
+        // system's form.
         QFile signedFile(logsFolder() + files[1]);
         QVERIFY(signedFile.open(QIODevice::ReadOnly));
         const QByteArray signedBytes = signedFile.readAll();
         QVERIFY(signedBytes.startsWith("\x1f\x8b"));
         QCOMPARE(PartData(uploads[0], "upfile"), signedBytes);
         QCOMPARE(PartNamed(uploads[0], "upfile")[QStringLiteral("filename")].toString(),
-                 logsFolder() + files[1]);
+                 QDir::toNativeSeparators(logsFolder() + files[1]));
         QFile adif(logsFolder() + files[0]);
         QVERIFY(adif.open(QIODevice::ReadOnly));
         QCOMPARE(adif.readAll().toUpper().count("<EOR>"), 12);
