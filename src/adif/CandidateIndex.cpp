@@ -128,7 +128,7 @@ CandidateIndex::CandidateIndex(LogDatabase& database, const QString& table,
         // No call is tens of thousands of letters long; such a text is not kept.
         if (!date.isValid() || call.isEmpty() ||
             call.size() > std::numeric_limits<quint16>::max() ||
-            calls_.size() + call.size() > std::numeric_limits<quint32>::max() || !band)
+            qint64(calls_.size()) + call.size() > std::numeric_limits<quint32>::max() || !band)
             return;
         const std::optional<quint16> mode =
             numberOfText(modes_, modeNumbers, row[5].toString().trimmed());

@@ -1,4 +1,5 @@
 #include "ErrorOf.h"
+#include "OutsidePath.h"
 #include "SqliteConnection.h"
 #include "TestProfile.h"
 #include "core/Clock.h"
@@ -595,7 +596,7 @@ private Q_SLOTS:
         if (driver == QLatin1String("QSQLITE"))
             database.openFile(logFile);
         else
-            database.openOdbc(QStringLiteral("Driver=SQLite3;Database=") + logFile);
+            database.openOdbc(QStringLiteral("Driver=SQLite3;Database=") + OutsidePath(logFile));
         const UndoPlan plan = PlanUndo(journal, run, database);
 
         const QString c = QString::number(confirmed);

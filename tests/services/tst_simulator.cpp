@@ -118,7 +118,7 @@ QByteArray signedFile(const QStringList& qsos, QString* why) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TQSLDIR"), dir.path());
     tqsl.setProcessEnvironment(environment);
-    tqsl.start(BinaryFolder() + QStringLiteral("/faketqsl"),
+    tqsl.start(BuiltProgram(QStringLiteral("faketqsl")),
                TrustedQslArguments(QStringLiteral("Home"), adif));
     tqsl.waitForFinished(30000);
     QFile signedFile(SignedFilePath(adif));

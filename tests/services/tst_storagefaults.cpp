@@ -118,8 +118,8 @@ class TestStorageFaults : public QObject {
     // K1ABC in the current log, W1AW in the other log of its set; ZZ9ZZ is in none.
     std::unique_ptr<WorkflowRun> newRun() {
         auto run = std::make_unique<WorkflowRun>(simulator.settings());
-        run->ui.upload = {BinaryFolder() + QStringLiteral("/faketqsl"), QStringLiteral("Home"),
-                          false, false};
+        run->ui.upload = {BuiltProgram(QStringLiteral("faketqsl")), QStringLiteral("Home"), false,
+                          false};
         keys_ = {run->log.insert("Log_Main", {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"}),
                  run->log.insert("Log_Portable", {"W1AW", "2024-03-15", "12:00:00", 14, "FT8"})};
         simulator.clearRequests();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "SimulatorProcess.h"
 #include "services/ServiceSettings.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -16,7 +16,6 @@ class Simulator {
 public:
     // Starts the simulator with that configuration; check isRunning() before use.
     explicit Simulator(const QJsonObject& config = {});
-    ~Simulator();
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
 
@@ -62,7 +61,7 @@ private:
     QString apiKey() const;
 
     QTemporaryDir dir_;
-    QProcess process_;
+    SimulatorProcess process_;
     QJsonObject config_;
     int port_ = 0;
     QString errorText_;

@@ -19,6 +19,7 @@ namespace qslsync {
 class TestProfile {
 public:
     explicit TestProfile(int qsosPerLog = 40, const QString& trustedQslPath = {});
+    ~TestProfile();
 
     const DemoProfile& profile() const { return profile_; }
     QString root() const { return dir_.path(); }
@@ -43,6 +44,8 @@ private:
 
 // The folder of the built executables and the repository's test data.
 QString BinaryFolder();
+// One of the built programs by its name ("faketqsl"), with ".exe" on Windows.
+QString BuiltProgram(const QString& name);
 QString TestDataFile(const QString& name);
 
 // Writes the bytes as the file, making its folder first; false when that cannot be done.
