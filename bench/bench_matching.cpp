@@ -3,8 +3,15 @@
 // key). The main process prepares each case (the filled log set, the report file, the simulator
 // serving the report); each method then runs in a process of its own on a fresh copy of the log
 // set, so that each peak memory figure is that method's own:
-//   workflow  RunLotwDownload/RunEqslDownload against the simulator, with ReportMatcher
-//   floor     read and normalise the report, scan each table once, make the same row edits
+//   workflow  RunLotwDownload/RunEqslDownload against the simulator, with ReportMatcher, as a
+//             journaled run: every change in the journal first, writes grouped into short
+//             transactions of the journal and the log
+//   unjournaled  the same reading, matching and row action without a journal, every row edit
+//             committed at once as before the journal: today's figure
+//   floor     read and normalise the report, scan each table once, make the same row edits,
+//             each committed at once
+//   grouped floor  the same, the edits committed in transactions of at most 200 ms, as the
+//             journaled run groups them
 //   plain     one search per confirmation and log (SearchEachRecord), over a sample
 // It prints the figures and their ratios.
 #include "LargeLogSet.h"
@@ -27,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -229,9 +237,10 @@ Figures runLoop(const Case& c, const QString& reportFile, LogDatabase& database,
 }
 
 // The least any method must do: read and normalise the report, read every row of every table
-// once, and make the same row edits, each written at once.
+// once, and make the same row edits, each written at once, or grouped in transactions committed
+// every 200 ms.
 Figures runFloor(const Case& c, const QString& reportFile, LogDatabase& database,
-                 const QList<std::pair<QString, qint64>>& edits) {
+                 const QList<std::pair<QString, qint64>>& edits, bool grouped) {
     QElapsedTimer timer;
     timer.start();
     ReportQso record;
@@ -254,7 +263,15 @@ Figures runFloor(const Case& c, const QString& reportFile, LogDatabase& database
         }
     }
     const QString now = Clock::current().nowUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QElapsedTimer batchAge;
+    bool inTransaction = false;
     for (const auto& [table, id] : edits) {
+        if (grouped && inTransaction && batchAge.elapsed() >= 200)
+            inTransaction = !database.connection().commit();
+        if (grouped && !inTransaction) {
+            inTransaction = database.connection().transaction();
+            batchAge.start();
+        }
         QSqlQuery update(database.connection());
         update.prepare(
             c.lotw() ? QStringLiteral("UPDATE [%1] SET LoTWRec = -1, LoTWRecDate = ?, "
@@ -267,6 +284,8 @@ Figures runFloor(const Case& c, const QString& reportFile, LogDatabase& database
         if (!update.exec())
             qFatal("floor edit: %s", qPrintable(update.lastError().text()));
     }
+    if (inTransaction && !database.connection().commit())
+        qFatal("floor commit: %s", qPrintable(database.connection().lastError().text()));
     Figures figures;
     figures.total = figures.seconds = secondsOf(timer);
     figures.confirmed = records; // read, for the check that the report was whole
@@ -301,6 +320,8 @@ int runChild(const Case& c, const QString& method, int sample, const Prepared& p
         figures = runWorkflow(c, profile, database, prepared);
     } else if (method == QLatin1String("plain")) {
         figures = runLoop<SearchEachRecord>(c, prepared.reportFile, database, sample);
+    } else if (method == QLatin1String("unjournaled")) {
+        figures = runLoop<ReportMatcher>(c, prepared.reportFile, database, 0);
     } else {
         // The edits the matcher makes, found on a copy, then made alone on the original.
         QList<std::pair<QString, qint64>> edits;
@@ -312,7 +333,8 @@ int runChild(const Case& c, const QString& method, int sample, const Prepared& p
             runLoop<ReportMatcher>(c, prepared.reportFile, copyDb, 0);
             edits = flaggedRows(copyDb, c);
         }
-        figures = runFloor(c, prepared.reportFile, database, edits);
+        figures =
+            runFloor(c, prepared.reportFile, database, edits, method == QLatin1String("grouped"));
     }
     figures.edited = editedRows(database, c);
     figures.peakKiB = peakMemoryKiB();
@@ -359,12 +381,18 @@ int main(int argc, char** argv) {
         return runChild(Case{args[0], args[1].toInt(), args[2].toInt()}, args[3], args[4].toInt(),
                         Prepared{args[5], args[6], args[7], args[8]});
 
+    // "bench_matching lotw 50000" runs only that form and report size.
+    const QString onlyForm = args.value(0);
+    const int onlyReportSize = args.value(1).toInt();
     std::printf("%-5s %7s %8s  %-9s %9s %9s %10s %9s %7s %9s %8s\n", "form", "R", "L per log",
                 "method", "match s", "total s", "records/s", "confirmed", "edited", "peak MiB",
                 "gap ms");
     for (const QString& form : {QStringLiteral("lotw"), QStringLiteral("eqsl")}) {
         for (const auto& [reportSize, logSize, sample] :
              {std::tuple{10000, 10000, 10000}, std::tuple{50000, 100000, 500}}) {
+            if ((!onlyForm.isEmpty() && form != onlyForm) ||
+                (onlyReportSize != 0 && reportSize != onlyReportSize))
+                continue;
             const Case c{form, reportSize, logSize};
             TestProfile profile(0);
             LargeLogSet logs;
@@ -396,8 +424,12 @@ int main(int argc, char** argv) {
 
             const Figures workflow = runInChild(c, QStringLiteral("workflow"), prepared);
             printRow(c, "workflow", workflow);
+            const Figures unjournaled = runInChild(c, QStringLiteral("unjournaled"), prepared);
+            printRow(c, "today", unjournaled, "no journal, each edit committed at once");
             const Figures floor = runInChild(c, QStringLiteral("floor"), prepared);
             printRow(c, "floor", floor);
+            const Figures grouped = runInChild(c, QStringLiteral("grouped"), prepared);
+            printRow(c, "floor 200ms", grouped, "edits committed every 200 ms");
             const Figures plain = runInChild(c, QStringLiteral("plain"), prepared, sample);
             const QByteArray note = sample < reportSize
                                         ? QStringLiteral("first %1 records, time x %2")
@@ -408,6 +440,10 @@ int main(int argc, char** argv) {
             printRow(c, "plain", plain, note.constData());
             std::printf("      ratios: workflow / floor = %.2f, plain / workflow = %.1f\n",
                         workflow.seconds / floor.seconds, plain.seconds / workflow.seconds);
+            std::printf("      journal on: workflow / today = %.2f (target <= 0.5), workflow / "
+                        "floor 200ms = %.2f (target <= 2), peak %ld MiB (target < 200)\n",
+                        workflow.seconds / unjournaled.seconds, workflow.seconds / grouped.seconds,
+                        workflow.peakKiB / 1024);
         }
     }
     return 0;

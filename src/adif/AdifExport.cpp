@@ -9,6 +9,7 @@
 #include "core/EventPump.h"
 #include "core/TextFiles.h"
 #include "hostlog/LogDatabase.h"
+#include "hostlog/StoredValues.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,38 +41,14 @@ QString field(QLatin1StringView tag, QStringView value) {
     return text;
 }
 
-// Reads one or two ASCII digits at pos; none when there are none.
-std::optional<int> twoDigits(QStringView text, qsizetype& pos) {
-    int value = 0;
-    const qsizetype start = pos;
-    while (pos < text.size() && pos - start < 2 && text.at(pos) >= QLatin1Char('0') &&
-           text.at(pos) <= QLatin1Char('9'))
-        value = value * 10 + (text.at(pos++).unicode() - u'0');
-    if (pos == start)
-        return std::nullopt;
-    return value;
-}
-
-// QSOTime as the host logger keeps it: hours and minutes, optionally seconds, joined by colons,
-// blanks around it allowed.
+// QSOTime as the host logger keeps it (see MinuteOfDay) as TIME_ON's "hhmm".
 QString timeOnField(const QString& qsoTime) {
-    const QStringView text = QStringView(qsoTime).trimmed();
-    qsizetype pos = 0;
-    const std::optional<int> hour = twoDigits(text, pos);
-    std::optional<int> minute;
-    std::optional<int> second = 0;
-    if (hour && pos < text.size() && text.at(pos) == QLatin1Char(':')) {
-        ++pos;
-        minute = twoDigits(text, pos);
-        if (minute && pos < text.size() && text.at(pos) == QLatin1Char(':')) {
-            ++pos;
-            second = twoDigits(text, pos);
-        }
-    }
-    if (hour && minute && second && pos == text.size() && *hour < 24 && *minute < 60 &&
-        *second < 60) {
-        const char16_t digits[4] = {char16_t(u'0' + *hour / 10), char16_t(u'0' + *hour % 10),
-                                    char16_t(u'0' + *minute / 10), char16_t(u'0' + *minute % 10)};
+    if (const std::optional<int> minute = MinuteOfDay(qsoTime)) {
+        const int hour = *minute / 60;
+        const int minuteOfHour = *minute % 60;
+        const char16_t digits[4] = {char16_t(u'0' + hour / 10), char16_t(u'0' + hour % 10),
+                                    char16_t(u'0' + minuteOfHour / 10),
+                                    char16_t(u'0' + minuteOfHour % 10)};
         return QString(reinterpret_cast<const QChar*>(digits), 4);
     }
     throw Error(QStringLiteral("the time \"%1\" is not a time of day").arg(qsoTime));

@@ -26,6 +26,7 @@ struct ReportQso {
     QString county;
 
     void clear() { *this = ReportQso(); }
+    bool operator==(const ReportQso&) const = default;
 };
 
 // The value of a tag such as "<CALL:" on a line, or none when the tag is absent. Typed reads

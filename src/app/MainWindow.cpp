@@ -2,16 +2,23 @@
 
 #include "ClubLogInfoWindow.h"
 #include "ErrorBox.h"
+#include "HistoryWindow.h"
+#include "PreviewWindow.h"
 #include "ProductName.h"
 #include "ServiceBadge.h"
+#include "UploadCheckWindow.h"
 #include "WindowFont.h"
 #include "WindowPosition.h"
+#include "core/WaitPoint.h"
 #include "hostlog/HostWindows.h"
+#include "hostlog/RunLock.h"
 #include "services/ClubLogUpload.h"
 #include "services/EqslDownload.h"
 #include "services/ServiceAddresses.h"
 #include "services/ServiceSettings.h"
 #include "services/Startup.h"
+#include "services/UndoRun.h"
+#include "services/UploadCheck.h"
 #include "services/WorkflowContext.h"
 #include "services/Workflows.h"
 
@@ -54,6 +61,22 @@ QString chooseAdifFile(QWidget* parent) {
     return QFileDialog::getOpenFileName(parent, QString(), start, QStringLiteral("adif (*.adi)"));
 }
 
+// A result line too long for its label, such as "Confirmed: 1234 QSO, 56 by mode group" on the
+// narrow LoTW Download tab, is set in a smaller font rather than cut off.
+void fitResultLine(QLabel* label, const QString& text) {
+    label->setText(text);
+    QFont font = label->font();
+    font.setPointSize(10); // the result lines' size (MainWindowLayout.cpp)
+    const auto fits = [&] {
+        return QFontMetrics(font)
+                   .boundingRect(label->contentsRect(), Qt::TextWordWrap, text)
+                   .height() <= label->contentsRect().height();
+    };
+    while (font.pointSize() > 7 && !fits())
+        font.setPointSize(font.pointSize() - 1);
+    label->setFont(font);
+}
+
 MainWindow::WorkflowRunner& workflowRunner() {
     static MainWindow::WorkflowRunner runner;
     return runner;
@@ -88,7 +111,7 @@ MainWindow::MainWindow(HostConfig& config, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      config_(config) {
+      config_(config), previousJournal_(Journal::setCurrent(&journal_)) {
     setObjectName(QStringLiteral("frmMain"));
     setFixedSize(457, 335);
     setCaption(QString());
@@ -96,6 +119,7 @@ MainWindow::MainWindow(HostConfig& config, QWidget* parent)
     // Set once every control exists, so that it reaches the tab pages too, which Qt reparents.
     setFont(WindowFont(8));
     connectHandlers();
+    updateUnmatchedButtons();
     hostLogPoll->start();
     RunGuarded(this, [this] { loadHostConfiguration(); });
 }
@@ -105,11 +129,13 @@ MainWindow::~MainWindow() {
     if (shownBefore_ && !stateSaved_)
         saveWindowState();
     delete ownClubLogInfo_;
+    Journal::setCurrent(previousJournal_);
 }
 
 void MainWindow::connectHandlers() {
     connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
     connect(actionButton, &QPushButton::clicked, this, &MainWindow::runActionOfTab);
+    connect(historyButton, &QPushButton::clicked, this, &MainWindow::openHistory);
     connect(lotwInterval, &QCheckBox::toggled, this, &MainWindow::showLotwInterval);
     connect(eqslInterval, &QCheckBox::toggled, this, &MainWindow::showEqslInterval);
     connect(showClubLogPassword, &QCheckBox::toggled, this, &MainWindow::showOrHideClubLogPassword);
@@ -118,6 +144,7 @@ void MainWindow::connectHandlers() {
     connect(eqslBadge, &ServiceBadge::clicked, this, &MainWindow::openEqslLoginPage);
     connect(ignoreListButton, &QPushButton::clicked, this, &MainWindow::openIgnoreList);
     connect(uploadAdifButton, &QPushButton::clicked, this, &MainWindow::uploadAdifToClubLog);
+    connect(checkUploadsButton, &QPushButton::clicked, this, &MainWindow::checkUploads);
     connect(hostLogPoll, &QTimer::timeout, this, &MainWindow::followHostLogSelection);
     connect(clubLogPassword, &QLineEdit::textEdited, this, &MainWindow::notePasswordNotKept);
 }
@@ -206,25 +233,52 @@ void MainWindow::runActionOfTab() {
 }
 
 void MainWindow::uploadAdifToClubLog() {
-    runWorkflow([this](WorkflowContext& context) {
-        const QString path = fileChooser() ? fileChooser()(this) : chooseAdifFile(this);
-        RunClubLogOnDemand(context, path);
-    });
+    runWorkflow(
+        [this](WorkflowContext& context) {
+            const QString path = fileChooser() ? fileChooser()(this) : chooseAdifFile(this);
+            RunClubLogOnDemand(context, path);
+        },
+        /*changesLog=*/false);
 }
 
-void MainWindow::runWorkflow(const std::function<void(WorkflowContext&)>& body) {
+void MainWindow::checkUploads() {
+    runWorkflow(
+        [](WorkflowContext& context) { CheckLotwUploads(context, UploadCheckStart::OnDemand); });
+}
+
+// The undo of a run is a run of the program like any other: one at a time, and journaled.
+void MainWindow::openHistory() {
+    if (workflowRunning_)
+        return;
+    HistoryWindow history(
+        journal_, database_,
+        [this](const UndoPlan& plan) {
+            std::optional<QString> result;
+            runWorkflow([&](WorkflowContext& context) { result = UndoRun(context, plan); });
+            return result;
+        },
+        this);
+    history.exec();
+}
+
+void MainWindow::runWorkflow(const std::function<void(WorkflowContext&)>& body, bool changesLog) {
     // A workflow lets window events through while it waits, so a second press can arrive in
     // the middle of a run; it is ignored.
     if (workflowRunning_)
         return;
     {
         const QScopedValueRollback running(workflowRunning_, true);
-        RunGuarded(this, [&] {
-            WorkflowContext context{config_, database_, *this, ServiceSettings::loadDefault()};
-            body(context);
-        });
+        // Taken for this run only, so that a window left open does not block a scheduled run.
+        RunLock lock(config_.installPath);
+        if (!changesLog || waitForRunLock(lock))
+            RunGuarded(this, [&] {
+                WorkflowContext context{config_, database_, *this, ServiceSettings::loadDefault(),
+                                        journal_};
+                body(context);
+            });
     }
     followHostLogSelection();
+    showUnmatchedAfterRun();
     if (closeAfterRun_)
         close();
 }
@@ -305,32 +359,38 @@ void MainWindow::setCaption(const QString& caption) {
 void MainWindow::setResult(ResultLabel label, const QString& text) {
     switch (label) {
     case ResultLabel::LotwUpload:
-        lotwUploadResult->setText(text);
+        fitResultLine(lotwUploadResult, text);
         break;
     case ResultLabel::LotwDownload:
-        lotwDownloadResult->setText(text);
+        fitResultLine(lotwDownloadResult, text);
         break;
     case ResultLabel::Eqsl:
-        eqslResult->setText(text);
+        fitResultLine(eqslResult, text);
         break;
     }
 }
 
 void MainWindow::showMessage(MessageIcon icon, const QString& text) {
+    BeforeWaiting();
     ShowMessageBox(this, icon, text);
 }
 
 LotwUploadInputs MainWindow::lotwUploadInputs() {
     return {trustedQslPath->text(), stationLocation->currentText(), keepWorkingFiles->isChecked(),
-            clubLogWithLotw->isChecked()};
+            clubLogWithLotw->isChecked(), lotwUploadPreview->isChecked()};
 }
 
 DownloadInputs MainWindow::downloadInputs(SinceDate which) {
+    DownloadInputs inputs;
     if (which == SinceDate::Lotw)
-        return {lotwSince->date(), lotwInterval->isChecked(), lotwIntervalStart->date(),
-                lotwIntervalEnd->date()};
-    return {eqslSince->date(), eqslInterval->isChecked(), eqslIntervalStart->date(),
-            eqslIntervalEnd->date()};
+        inputs = {lotwSince->date(), lotwInterval->isChecked(), lotwIntervalStart->date(),
+                  lotwIntervalEnd->date(), lotwDownloadPreview->isChecked()};
+    else
+        inputs = {eqslSince->date(), eqslInterval->isChecked(), eqslIntervalStart->date(),
+                  eqslIntervalEnd->date(), eqslPreview->isChecked()};
+    inputs.matchWithinModeGroup =
+        (which == SinceDate::Lotw ? lotwModeGroup : eqslModeGroup)->isChecked();
+    return inputs;
 }
 
 void MainWindow::setSinceDate(SinceDate which, const QDate& date) {
@@ -344,6 +404,12 @@ CopyOptions MainWindow::copyOptions() {
 
 ClubLogAccount MainWindow::clubLogAccount() {
     return {clubLogEmail->text(), clubLogPassword->text(), clubLogCallsign->text()};
+}
+
+bool MainWindow::confirmPreview(const ChangePreview& preview) {
+    BeforeWaiting();
+    PreviewWindow window(preview, this);
+    return window.exec() == QDialog::Accepted;
 }
 
 void MainWindow::setClubLogInfoWindow(ClubLogInfoWindow* window) {
@@ -370,6 +436,22 @@ void MainWindow::addClubLogInfoLine(const QString& line) {
 
 void MainWindow::closeClubLogInfo() {
     clubLogInfo().closeReport();
+}
+
+void MainWindow::showUploadCheck(const UploadCheckReport& report) {
+    if (!uploadCheck_) {
+        uploadCheck_ = new UploadCheckWindow(
+            [this](const LotwUploadRecord& upload) {
+                bool ran = false;
+                runWorkflow([&](WorkflowContext& context) {
+                    SendUploadAgain(context, upload);
+                    ran = true;
+                });
+                return ran;
+            },
+            this);
+    }
+    uploadCheck_->showReport(report);
 }
 
 } // namespace qslsync

@@ -9,11 +9,13 @@
 //   RzPanel1            bottomPanel            ProgressBar         progressBar
 //   btnAction           actionButton           StatusBar           statusBar
 //   StatusText          versionText            Timer               hostLogPoll
+//   btnHistory          historyButton
 // On the tab "LoTW Upload":
 //   Image1              lotwUploadBadge        Label1              trustedQslPathLabel
 //   edTrustedQSLPatch   trustedQslPath         Label2              stationLocationLabel
 //   edLocation          stationLocation        cbKeep              keepWorkingFiles
-//   lbLoTW              lotwUploadResult
+//   lbLoTW              lotwUploadResult       btnCheckUploads     checkUploadsButton
+//   cbPreviewUpload     lotwUploadPreview
 // On the tab "LoTW Download":
 //   Image3              lotwDownloadBadge      lbLoTWDownload      lotwDownloadResult
 //   DateTimePickerLoTW  lotwSince              cbUpdateloc         copyGrid
@@ -22,12 +24,16 @@
 //   Bevel1              lotwIntervalBevel      cbLoadfromDate      lotwInterval
 //   Label5              lotwStartLabel         DateTimePicker1     lotwIntervalStart
 //   Label6              lotwEndLabel           DateTimePicker2     lotwIntervalEnd
+//   cbPreviewLoTW       lotwDownloadPreview
+//   btnUnmatchedLoTW    lotwUnmatchedButton    cbModeGroupLoTW     lotwModeGroup
 // On the tab "eQSL Download":
 //   Image4              eqslBadge              lbeQSL              eqslResult
 //   DateTimePickereQSL  eqslSince              btnIgnoreList       ignoreListButton
 //   Bevel2              eqslIntervalBevel      cbInterval          eqslInterval
 //   Label7              eqslStartLabel         DateTimePicker3     eqslIntervalStart
 //   Label8              eqslEndLabel           DateTimePicker4     eqslIntervalEnd
+//   cbPreviewEQSL       eqslPreview
+//   btnUnmatchedeQSL    eqslUnmatchedButton    cbModeGroupeQSL     eqslModeGroup
 // On the tab "Clublog settings":
 //   Image2              clubLogBadge           lbEmail             clubLogEmailLabel
 //   clublogemail        clubLogEmail           Label3              clubLogCallsignLabel
@@ -36,6 +42,7 @@
 //   cbClublog           clubLogWithLotw        btnADIF             uploadAdifButton
 
 #include "hostlog/HostConfig.h"
+#include "hostlog/Journal.h"
 #include "hostlog/LogDatabase.h"
 #include "services/LotwIni.h"
 #include "services/WorkflowUi.h"
@@ -61,7 +68,11 @@ namespace qslsync {
 
 class ClubLogInfoWindow;
 class Error;
+class RunLock;
 class ServiceBadge;
+class UploadCheckWindow;
+class UnmatchedWindow;
+struct TickedCandidate;
 struct WorkflowContext;
 
 // The main window: four tabs, one action button that runs the workflow of the tab in view, the
@@ -77,6 +88,8 @@ public:
 
     HostConfig& config() { return config_; }
     LogDatabase& database() { return database_; }
+    // The program's journal of changes, in the user's application data folder.
+    Journal& journal() { return journal_; }
     // The info window made at start-up; without one the window makes its own when needed. Its
     // position is kept in lotw.ini with the main window's state.
     void setClubLogInfoWindow(ClubLogInfoWindow* window);
@@ -102,9 +115,12 @@ public:
     void setSinceDate(SinceDate which, const QDate& date) override;
     CopyOptions copyOptions() override;
     ClubLogAccount clubLogAccount() override;
+    bool confirmPreview(const ChangePreview& preview) override;
     void openClubLogInfo() override;
     void addClubLogInfoLine(const QString& line) override;
     void closeClubLogInfo() override;
+    void showUploadCheck(const UploadCheckReport& report) override;
+    void showUnmatched(ReportForm form) override;
 
 public Q_SLOTS:
     // Adopts the log the host logger's log selector shows, once no run is under way.
@@ -135,6 +151,8 @@ private:
     void openEqslLoginPage();
     void openIgnoreList();
     void uploadAdifToClubLog();
+    void checkUploads();
+    void openHistory();
 
     // Window state in lotw.ini.
     void restoreWindowState();
@@ -146,15 +164,30 @@ private:
     void notePasswordNotKept();
 
     // Runs body as a workflow: one at a time, and the log selector is looked at again right
-    // after it, since the poll leaves a new log alone while a run is under way.
-    void runWorkflow(const std::function<void(WorkflowContext&)>& body);
+    // after it, since the poll leaves a new log alone while a run is under way. A workflow that
+    // changes the log runs only under the run lock on it.
+    void runWorkflow(const std::function<void(WorkflowContext&)>& body, bool changesLog = true);
+    // Takes the lock, waiting while another program's run holds it and saying so in the status
+    // bar; false when the window is closed meanwhile, or the lock cannot be made.
+    bool waitForRunLock(RunLock& lock);
     void openLoginPage(const std::function<QUrl()>& page);
     ClubLogInfoWindow& clubLogInfo();
+
+    // The window "Unmatched confirmations" (MainWindowUnmatched.cpp).
+    void createUnmatchedControls();
+    void openUnmatched(ReportForm form);
+    void confirmUnmatched(const QList<TickedCandidate>& ticked);
+    // After a run: the "Unmatched…" buttons follow the kept lists, and the window opens for the
+    // lists a download has just kept.
+    void showUnmatchedAfterRun();
+    void updateUnmatchedButtons();
+    UnmatchedWindow& unmatchedWindow();
 
     // Bottom panel.
     QFrame* bottomPanel;
     QProgressBar* progressBar;
     QPushButton* actionButton;
+    QPushButton* historyButton;
     QStatusBar* statusBar;
     QLabel* versionText;
     // Tabs.
@@ -171,6 +204,8 @@ private:
     QComboBox* stationLocation;
     QCheckBox* keepWorkingFiles;
     QLabel* lotwUploadResult;
+    QPushButton* checkUploadsButton;
+    QCheckBox* lotwUploadPreview;
     // "LoTW Download".
     ServiceBadge* lotwDownloadBadge;
     QLabel* lotwDownloadResult;
@@ -186,6 +221,9 @@ private:
     QDateEdit* lotwIntervalStart;
     QLabel* lotwEndLabel;
     QDateEdit* lotwIntervalEnd;
+    QCheckBox* lotwDownloadPreview;
+    QPushButton* lotwUnmatchedButton;
+    QCheckBox* lotwModeGroup;
     // "eQSL Download".
     ServiceBadge* eqslBadge;
     QLabel* eqslResult;
@@ -197,6 +235,9 @@ private:
     QDateEdit* eqslIntervalStart;
     QLabel* eqslEndLabel;
     QDateEdit* eqslIntervalEnd;
+    QCheckBox* eqslPreview;
+    QPushButton* eqslUnmatchedButton;
+    QCheckBox* eqslModeGroup;
     // "Clublog settings".
     ServiceBadge* clubLogBadge;
     QLabel* clubLogEmailLabel;
@@ -213,8 +254,14 @@ private:
 
     HostConfig& config_;
     LogDatabase database_;
+    Journal journal_;
+    Journal* previousJournal_ = nullptr;
     QPointer<ClubLogInfoWindow> clubLogInfo_;
     ClubLogInfoWindow* ownClubLogInfo_ = nullptr;
+    UploadCheckWindow* uploadCheck_ = nullptr;
+    QPointer<UnmatchedWindow> unmatchedWindow_;
+    // The services whose download kept unmatched confirmations during the run under way.
+    QList<ReportForm> unmatchedToShow_;
     // The info window's stored position, read with the main window's state.
     IniEntries clubLogInfoState_;
     bool workflowRunning_ = false;

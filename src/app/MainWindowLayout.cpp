@@ -2,6 +2,7 @@
 // fixed size, so every control has a fixed place.
 #include "MainWindow.h"
 #include "ServiceBadge.h"
+#include "services/SavedControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,7 +87,6 @@ QLineEdit* accountEdit(QWidget* parent, const char* name, int left, int top) {
     return edit;
 }
 
-const QDate initialSinceDate(2023, 1, 13);
 const QDate initialIntervalDate(2023, 1, 26);
 
 } // namespace
@@ -97,6 +97,7 @@ void MainWindow::createControls() {
     createLotwUploadTab();
     createLotwDownloadTab();
     createEqslTab();
+    createUnmatchedControls();
     createClubLogTab();
     createBottomPanel();
 
@@ -123,6 +124,9 @@ void MainWindow::createBottomPanel() {
 
     actionButton = place(new QPushButton(QStringLiteral("Action"), bottomPanel), "btnAction", 137,
                          35, 160, 28);
+    historyButton = place(new QPushButton(QStringLiteral("History"), bottomPanel), "btnHistory",
+                          343, 35, 90, 28);
+    historyButton->setToolTip(QStringLiteral("The runs and their changes; undo a run"));
 
     statusBar = place(new QStatusBar(bottomPanel), "StatusBar", 2, 66, 453, 19);
     statusBar->setSizeGripEnabled(false);
@@ -140,7 +144,7 @@ void MainWindow::createLotwUploadTab() {
     lotwUploadBadge =
         place(new ServiceBadge(QStringLiteral("LoTW"), QStringLiteral("Logbook of The World"),
                                QColor(0x1f, 0x4e, 0x9c), lotwUploadPage),
-              "Image1", 6, 8, 214, 198);
+              "Image1", 6, 8, 214, 166);
     lotwUploadBadge->setCursor(Qt::PointingHandCursor);
     lotwUploadBadge->setToolTip(QStringLiteral("Open the LoTW login page"));
     trustedQslPathLabel =
@@ -157,7 +161,12 @@ void MainWindow::createLotwUploadTab() {
         editableList(lotwUploadPage, "edLocation", QStringLiteral("edLocation"), {}, 232, 96, 212);
     keepWorkingFiles =
         checkBox(lotwUploadPage, "cbKeep", QStringLiteral("Save adi and tq8 files"), 232, 130, 212);
-    lotwUploadResult = resultLabel(lotwUploadPage, "lbLoTW", 232, 158, 212, 46);
+    lotwUploadPreview = checkBox(lotwUploadPage, "cbPreviewUpload",
+                                 QStringLiteral("Preview changes first"), 232, 150, 212);
+    lotwUploadResult = resultLabel(lotwUploadPage, "lbLoTW", 232, 172, 212, 34);
+    checkUploadsButton = place(new QPushButton(QStringLiteral("Check uploads"), lotwUploadPage),
+                               "btnCheckUploads", 6, 180, 214, 26);
+    checkUploadsButton->setToolTip(QStringLiteral("Ask LoTW whether it holds every QSO uploaded"));
 }
 
 void MainWindow::createLotwDownloadTab() {
@@ -168,7 +177,7 @@ void MainWindow::createLotwDownloadTab() {
     lotwDownloadBadge =
         place(new ServiceBadge(QStringLiteral("LoTW"), QStringLiteral("Logbook of The World"),
                                QColor(0x1f, 0x4e, 0x9c), lotwDownloadPage),
-              "Image3", 6, 8, 214, 198);
+              "Image3", 6, 8, 214, 166);
     lotwDownloadBadge->setCursor(Qt::PointingHandCursor);
     lotwDownloadBadge->setToolTip(QStringLiteral("Open the LoTW login page"));
     lotwDownloadResult = resultLabel(lotwDownloadPage, "lbLoTWDownload", 226, 4, 222, 20);
@@ -196,6 +205,9 @@ void MainWindow::createLotwDownloadTab() {
     for (QWidget* interval : std::initializer_list<QWidget*>{lotwStartLabel, lotwIntervalStart,
                                                              lotwEndLabel, lotwIntervalEnd})
         interval->setVisible(false);
+    // Under the badge: the right column holds the mode-group setting at its foot.
+    lotwDownloadPreview = checkBox(lotwDownloadPage, "cbPreviewLoTW",
+                                   QStringLiteral("Preview changes first"), 10, 180, 210);
 }
 
 void MainWindow::createEqslTab() {
@@ -206,7 +218,7 @@ void MainWindow::createEqslTab() {
     eqslBadge =
         place(new ServiceBadge(QStringLiteral("eQSL"), QStringLiteral("Electronic QSL cards"),
                                QColor(0xc2, 0x5a, 0x12), eqslDownloadPage),
-              "Image4", 38, 6, 374, 105);
+              "Image4", 14, 6, 220, 105);
     eqslBadge->setCursor(Qt::PointingHandCursor);
     eqslBadge->setToolTip(QStringLiteral("Open the eQSL login page"));
     eqslResult = resultLabel(eqslDownloadPage, "lbeQSL", 20, 114, 410, 20);
@@ -226,6 +238,8 @@ void MainWindow::createEqslTab() {
     for (QWidget* interval : std::initializer_list<QWidget*>{eqslStartLabel, eqslIntervalStart,
                                                              eqslEndLabel, eqslIntervalEnd})
         interval->setVisible(false);
+    eqslPreview = checkBox(eqslDownloadPage, "cbPreviewEQSL",
+                           QStringLiteral("Preview changes first"), 50, 202, 150);
 }
 
 void MainWindow::createClubLogTab() {

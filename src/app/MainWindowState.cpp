@@ -8,6 +8,7 @@
 #include "WindowPosition.h"
 #include "core/Error.h"
 #include "services/CredentialStore.h"
+#include "services/SavedControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,21 +21,11 @@ namespace qslsync {
 
 namespace {
 
-const QString stateSection = QStringLiteral("TfrmMain");
 const QString clubLogStateSection = QStringLiteral("TfrmClublog");
-const QString passwordEntry = QStringLiteral("password.Text");
-const QString passwordCredential = QStringLiteral("Club Log password");
 const QString pageEntry = QStringLiteral("RzPageControl1.ActivePage");
 
 QString checkedText(const QCheckBox* box) {
     return box->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-void applyChecked(QCheckBox* box, const QString& text) {
-    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        box->setChecked(true);
-    else if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        box->setChecked(false);
 }
 
 } // namespace
@@ -42,7 +33,7 @@ void applyChecked(QCheckBox* box, const QString& text) {
 void MainWindow::restoreWindowState() {
     IniEntries entries;
     try {
-        entries = ReadIniSection(LotwIniPath(), stateSection);
+        entries = ReadIniSection(LotwIniPath(), mainWindowStateSection);
         clubLogInfoState_ = ReadIniSection(LotwIniPath(), clubLogStateSection);
     } catch (const Error& error) {
         tellStateFileProblem(error);
@@ -51,29 +42,28 @@ void MainWindow::restoreWindowState() {
     if (clubLogInfo_)
         RestoreWindowPosition(clubLogInfoState_, *clubLogInfo_);
 
-    const auto value = [&entries](const QString& key) { return IniValue(entries, key); };
-    if (const auto text = value(QStringLiteral("edLocation.Text")))
-        stationLocation->setEditText(*text);
-    if (const auto page = value(pageEntry))
-        if (auto* tab = tabs->findChild<QWidget*>(page->trimmed());
-            tab && tabs->indexOf(tab) >= 0) {
+    const SavedControls saved = SavedControls::fromEntries(entries);
+    stationLocation->setEditText(saved.location);
+    if (saved.page)
+        if (auto* tab = tabs->findChild<QWidget*>(*saved.page); tab && tabs->indexOf(tab) >= 0) {
             // Not a click on the tabs: the progress bar keeps its position.
             const QSignalBlocker quiet(tabs);
             tabs->setCurrentWidget(tab);
         }
-    if (const auto text = value(QStringLiteral("callsign.Text")))
-        clubLogCallsign->setText(*text);
-    const std::pair<const char*, QCheckBox*> boxes[] = {
-        {"cbClublog.Checked", clubLogWithLotw}, {"cbKeep.Checked", keepWorkingFiles},
-        {"cbCNTY.Checked", copyCounty},         {"cbUpdateIOTA.Checked", copyIota},
-        {"cbUpdateloc.Checked", copyGrid},      {"cbUpdatestate.Checked", copyState}};
-    for (const auto& [entry, box] : boxes)
-        if (const auto text = value(QLatin1String(entry)))
-            applyChecked(box, *text);
-    if (const auto text = value(QStringLiteral("clublogemail.Text")))
-        clubLogEmail->setText(*text);
-    if (const auto text = value(QStringLiteral("cmbCNTY.Text")))
-        countyField->setEditText(*text);
+    clubLogCallsign->setText(saved.clubLogCallsign);
+    clubLogWithLotw->setChecked(saved.clubLogWithLotw);
+    keepWorkingFiles->setChecked(saved.keepFiles);
+    clubLogEmail->setText(saved.clubLogEmail);
+    copyCounty->setChecked(saved.copyCounty);
+    copyIota->setChecked(saved.copyIota);
+    copyGrid->setChecked(saved.copyGrid);
+    copyState->setChecked(saved.copyState);
+    countyField->setEditText(saved.countyField);
+    lotwUploadPreview->setChecked(saved.previewUpload);
+    lotwDownloadPreview->setChecked(saved.previewLotwDownload);
+    eqslPreview->setChecked(saved.previewEqslDownload);
+    lotwModeGroup->setChecked(saved.modeGroupLotwDownload);
+    eqslModeGroup->setChecked(saved.modeGroupEqslDownload);
 
     restoreClubLogPassword(entries);
 }
@@ -81,25 +71,22 @@ void MainWindow::restoreWindowState() {
 // A password written in plain text by an earlier version moves into the credential store and
 // out of the file.
 void MainWindow::restoreClubLogPassword(const IniEntries& state) {
-    CredentialStore& store = CredentialStore::current();
-    if (const auto plainFromFile = IniValue(state, passwordEntry)) {
-        clubLogPassword->setText(*plainFromFile);
-        const bool moved = plainFromFile->isEmpty()
-                               ? store.remove(passwordCredential)
-                               : store.write(passwordCredential, *plainFromFile);
+    const SavedPassword saved = ReadClubLogPassword(state);
+    clubLogPassword->setText(saved.password);
+    credentialStoreMissing_ = saved.storeUnavailable;
+    if (saved.inFile) {
+        CredentialStore& store = CredentialStore::current();
+        const bool moved = saved.password.isEmpty()
+                               ? store.remove(clubLogPasswordCredential)
+                               : store.write(clubLogPasswordCredential, saved.password);
         credentialStoreMissing_ = !moved;
         if (moved) {
             IniEntries rest = state;
             rest.removeIf([](const auto& entry) {
-                return entry.first.compare(passwordEntry, Qt::CaseInsensitive) == 0;
+                return entry.first.compare(plainPasswordEntry, Qt::CaseInsensitive) == 0;
             });
-            writeStateSections({{stateSection, rest}});
+            writeStateSections({{mainWindowStateSection, rest}});
         }
-    } else {
-        const CredentialStore::ReadResult kept = store.read(passwordCredential);
-        credentialStoreMissing_ = kept.status == CredentialStore::Status::Unavailable;
-        if (kept.status == CredentialStore::Status::Found)
-            clubLogPassword->setText(kept.secret);
     }
     if (credentialStoreMissing_) {
         const QString note = QStringLiteral("No credential store is available: the Club Log "
@@ -137,7 +124,12 @@ void MainWindow::saveWindowState() {
         entries.append({QStringLiteral("cbUpdateloc.Checked"), checkedText(copyGrid)});
         entries.append({QStringLiteral("cbUpdatestate.Checked"), checkedText(copyState)});
         entries.append({QStringLiteral("cmbCNTY.Text"), countyField->currentText()});
-        QList<IniSection> sections{{stateSection, entries}};
+        entries.append({QStringLiteral("cbPreviewUpload.Checked"), checkedText(lotwUploadPreview)});
+        entries.append({QStringLiteral("cbPreviewLoTW.Checked"), checkedText(lotwDownloadPreview)});
+        entries.append({QStringLiteral("cbPreviewEQSL.Checked"), checkedText(eqslPreview)});
+        entries.append({QStringLiteral("cbModeGroupLoTW.Checked"), checkedText(lotwModeGroup)});
+        entries.append({QStringLiteral("cbModeGroupeQSL.Checked"), checkedText(eqslModeGroup)});
+        QList<IniSection> sections{{mainWindowStateSection, entries}};
         if (clubLogInfo_) {
             IniEntries position;
             AppendWindowPosition(position, *clubLogInfo_);
@@ -169,9 +161,9 @@ void MainWindow::saveClubLogPassword() {
         return;
     CredentialStore& store = CredentialStore::current();
     if (clubLogPassword->text().isEmpty())
-        store.remove(passwordCredential);
+        store.remove(clubLogPasswordCredential);
     else
-        store.write(passwordCredential, clubLogPassword->text());
+        store.write(clubLogPasswordCredential, clubLogPassword->text());
 }
 
 } // namespace qslsync

@@ -13,7 +13,8 @@ int ScreenDotsPerInch(const QWidget& window);
 // section.
 void AppendWindowPosition(IniEntries& entries, const QWidget& window);
 // Moves the window to its stored corner, but only when that was stored at the screen's dots per
-// inch; a position that is missing or cannot be read leaves the window where it is.
+// inch; a position that is missing or cannot be read leaves the window where it is. A window
+// that would lie on no screen there is moved onto the nearest one.
 void RestoreWindowPosition(const IniEntries& entries, QWidget& window);
 
 } // namespace qslsync

@@ -1,6 +1,7 @@
 #include "Delay.h"
 
 #include "Clock.h"
+#include "WaitPoint.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -11,6 +12,7 @@
 namespace qslsync {
 
 void Delay(std::uint32_t milliseconds) {
+    BeforeWaiting();
     const Clock& clock = Clock::current();
     const std::uint32_t start = clock.tickCount();
     QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -1,10 +1,13 @@
 #include "RunAndWait.h"
 
+#include "WaitPoint.h"
+
 #include <QProcess>
 
 namespace qslsync {
 
 ProgramRun RunAndWait(const QString& program, const QStringList& arguments, ProgramOutput output) {
+    BeforeWaiting();
     const bool collected = output == ProgramOutput::Collected;
     QProcess process;
     // The program's output goes where ours goes, or is read while it runs, and it reads no

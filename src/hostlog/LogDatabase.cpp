@@ -1,5 +1,7 @@
 #include "LogDatabase.h"
 
+#include "JournaledWrites.h"
+#include "LogRowValues.h"
 #include "SqlQsoResult.h"
 #include "core/Decimal.h"
 #include "core/Error.h"
@@ -201,7 +203,8 @@ std::unique_ptr<QsoResult> LogDatabase::unsentQsos(const QString& table) {
                      .condition = QStringLiteral("WHERE LOTWSent = 0"),
                      .values = {},
                      .order = QStringLiteral("ORDER BY QSODate"),
-                     .streamed = true});
+                     .streamed = true},
+        this);
 }
 
 QString LogDatabase::primaryKeyOf(const QString& table) {
@@ -215,6 +218,10 @@ QString LogDatabase::primaryKeyOf(const QString& table) {
 }
 
 void LogDatabase::markAsSent(const QString& table, const QVariantList& keys) {
+    if (writes_) {
+        markAsSentJournaled(table, keys);
+        return;
+    }
     QSqlDatabase db = openConnection();
     const QString statement = QStringLiteral("UPDATE %1 SET LOTWSent = ? WHERE %2 = ?")
                                   .arg(quotedName(table), quotedName(primaryKeyOf(table)));
@@ -235,6 +242,43 @@ void LogDatabase::markAsSent(const QString& table, const QVariantList& keys) {
                         .arg(table, *reason));
     if (failed)
         std::rethrow_exception(failed);
+}
+
+QList<RowChange> LogDatabase::markAsSentChanges(const QString& table, const QVariantList& keys) {
+    const QString sentField = QStringLiteral("LOTWSent");
+    const LogRowValues now = LogRowValues::read(
+        *this, table,
+        {QStringLiteral("Callsign"), QStringLiteral("QSODate"), QStringLiteral("QSOBand"),
+         QStringLiteral("DigiBand"), QStringLiteral("QSOMode"), sentField},
+        keys);
+    const QVariant sent = SqlValues{nativeTypes_}.boolean(true);
+    QList<RowChange> changes;
+    for (const QVariant& key : keys) {
+        if (!now.hasRow(key))
+            continue;
+        RowChange change{ChangeKind::MarkedSent, table, key, {}, {}, {}, {}, {}};
+        DescribeQso([&](const QString& field) { return now.value(key, field); }, change);
+        change.fields << FieldChange{sentField, now.value(key, sentField), sent};
+        changes << change;
+    }
+    return changes;
+}
+
+// Each QSO marked is a change of the run, read first so that the journal holds what it was.
+void LogDatabase::markAsSentJournaled(const QString& table, const QVariantList& keys) {
+    const QString keyField = primaryKeyOf(table);
+    for (const RowChange& change : markAsSentChanges(table, keys)) {
+        writes_->writeRow(change, [&] {
+            const FieldChange& field = change.fields.first();
+            UpdateRow(openConnection(), table, keyField, change.key,
+                      {{field.field, field.newValue}});
+        });
+    }
+}
+
+void LogDatabase::updateRow(const QString& table, const QVariant& key,
+                            const QList<std::pair<QString, QVariant>>& values) {
+    UpdateRow(openConnection(), table, primaryKeyOf(table), key, values);
 }
 
 double LogDatabase::bandValue(const QString& bandFreq) {
@@ -287,7 +331,18 @@ std::unique_ptr<QsoResult> LogDatabase::findMatching(const QString& table,
             matchCondition;
         selection.values.prepend(*key);
     }
-    return std::make_unique<SqlQsoResult>(openConnection(), values, std::move(selection));
+    return std::make_unique<SqlQsoResult>(openConnection(), values, std::move(selection), this);
+}
+
+std::unique_ptr<QsoResult> LogDatabase::qsoByKey(const QString& table, const QVariant& key) {
+    QsoSelection selection{.table = table,
+                           .condition =
+                               QStringLiteral("WHERE %1 = ?").arg(quotedName(primaryKeyOf(table))),
+                           .values = {key},
+                           .order = {},
+                           .streamed = false};
+    return std::make_unique<SqlQsoResult>(openConnection(), SqlValues{nativeTypes_},
+                                          std::move(selection), this);
 }
 
 void LogDatabase::scanMatchFields(const QString& table, const MatchFieldsVisitor& visit) {

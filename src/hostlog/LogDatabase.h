@@ -15,6 +15,9 @@
 
 namespace qslsync {
 
+class JournaledWrites;
+struct RowChange;
+
 // The host logger's database: one connection, opened once at start-up. Every operation works on
 // a result of its own, so a result a workflow is walking is never replaced by another operation.
 // Values are always bound parameters; a table name is bracket-quoted and refused when it holds
@@ -44,6 +47,9 @@ public:
     std::unique_ptr<QsoResult> unsentQsos(const QString& table);
     // Marks exactly the QSOs with these primary keys as sent.
     void markAsSent(const QString& table, const QVariantList& keys);
+    // What marking these QSOs as sent changes, read now; a QSO deleted meanwhile is left out,
+    // as the marking leaves it out.
+    QList<RowChange> markAsSentChanges(const QString& table, const QVariantList& keys);
     // The QSOs of that call, band (MHz text, compared by value with DigiBand), date and mode.
     std::unique_ptr<QsoResult> findQsos(const QString& table, const QString& callsign,
                                         const QString& bandFreq, const QDate& date,
@@ -53,6 +59,9 @@ public:
     std::unique_ptr<QsoResult> findQsoByKey(const QString& table, const QVariant& key,
                                             const QString& callsign, const QString& bandFreq,
                                             const QDate& date, const QString& mode);
+    // The QSO with that primary key as it is now, whatever its fields hold; an empty result when
+    // it is gone.
+    std::unique_ptr<QsoResult> qsoByKey(const QString& table, const QVariant& key);
     // Hands every QSO of the table, in the table's own order, to visit: its primary key and the
     // four fields findQsos compares, as stored. Streamed, so a large log takes no more memory
     // here than a small one.
@@ -62,6 +71,15 @@ public:
     void scanMatchFields(const QString& table, const MatchFieldsVisitor& visit);
     // The table's own column names, in its order.
     QStringList columnsOf(const QString& table);
+
+    // While set, every row write (a post of a result, markAsSent) goes through the journaled
+    // writes of the run under way; JournaledRun sets them. Null writes straight to the log.
+    void setJournaledWrites(JournaledWrites* writes) { writes_ = writes; }
+    JournaledWrites* journaledWrites() const { return writes_; }
+    // Sets fields of the QSO with that primary key to these values as they stand; Error when the
+    // QSO is gone. Not journaled by itself: JournaledWrites calls it.
+    void updateRow(const QString& table, const QVariant& key,
+                   const QList<std::pair<QString, QVariant>>& values);
 
     // A band frequency text in MHz as the number DigiBand is compared with, or Error.
     static double bandValue(const QString& bandFreq);
@@ -73,6 +91,7 @@ private:
     QSqlDatabase openConnection() const;
     void addConnection(const QString& driver, const QString& databaseName);
     QString primaryKeyOf(const QString& table);
+    void markAsSentJournaled(const QString& table, const QVariantList& keys);
     // The QSOs of that call, band, date and mode; with a key, only the one with that key.
     std::unique_ptr<QsoResult> findMatching(const QString& table,
                                             const std::optional<QVariant>& key,
@@ -84,6 +103,7 @@ private:
     QHash<QString, QString> primaryKeys_;
     // Access's own date and Yes/No types, or the text and numbers of the SQLite stand-in.
     bool nativeTypes_ = false;
+    JournaledWrites* writes_ = nullptr;
 };
 
 } // namespace qslsync

@@ -1,6 +1,7 @@
 #include "SqlQsoResult.h"
 
 #include "DateAtStart.h"
+#include "JournaledWrites.h"
 #include "LogDatabase.h"
 #include "core/Error.h"
 
@@ -65,8 +66,36 @@ QSqlQuery RunStatement(const QSqlDatabase& db, const QString& statement, const Q
     return query;
 }
 
-SqlQsoResult::SqlQsoResult(const QSqlDatabase& db, SqlValues values, QsoSelection selection)
-    : db_(db), values_(values), selection_(std::move(selection)) {
+void UpdateRow(const QSqlDatabase& db, const QString& table, const QString& keyField,
+               const QVariant& key, const QList<std::pair<QString, QVariant>>& values) {
+    // The row is found by its primary key, the table's first column, and by nothing else: a
+    // QSO with the same call, band, date and mode beside it stays as it is.
+    if (key.isNull())
+        throw Error(QStringLiteral("The QSO cannot be changed: it has no key in the first column "
+                                   "of the table %1.")
+                        .arg(table));
+    QStringList assignments;
+    QVariantList bound;
+    for (const auto& [field, value] : values) {
+        assignments << LogDatabase::quotedName(field) + QStringLiteral(" = ?");
+        bound << value;
+    }
+    bound << key;
+    const QSqlQuery update = RunStatement(db,
+                                          QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                              .arg(LogDatabase::quotedName(table),
+                                                   assignments.join(QStringLiteral(", ")),
+                                                   LogDatabase::quotedName(keyField)),
+                                          bound, table);
+    if (update.numRowsAffected() == 0)
+        throw Error(QStringLiteral("The QSO %1 of the table %2 was not found for changing; it may "
+                                   "have been deleted in the host logger.")
+                        .arg(key.toString(), table));
+}
+
+SqlQsoResult::SqlQsoResult(const QSqlDatabase& db, SqlValues values, QsoSelection selection,
+                           const LogDatabase* database)
+    : db_(db), database_(database), values_(values), selection_(std::move(selection)) {
     open();
 }
 
@@ -114,6 +143,10 @@ void SqlQsoResult::fetch() {
     } else {
         row_ = buffer_.at(position_);
     }
+    // A preview shows the row as the run would have left it.
+    if (JournaledWrites* writes = database_ ? database_->journaledWrites() : nullptr;
+        writes && writes->isPreview())
+        writes->showCollected(selection_.table, row_);
     hasRow_ = true;
     eof_ = false;
 }
@@ -260,30 +293,20 @@ void SqlQsoResult::post() {
     const auto changes = std::exchange(changes_, {});
     if (changes.isEmpty())
         return;
-    // The row is found by its primary key, the table's first column, and by nothing else: a
-    // QSO with the same call, band, date and mode beside it stays as it is.
-    QStringList assignments;
-    QVariantList values;
-    for (const auto& [index, value] : changes) {
-        assignments << LogDatabase::quotedName(row_.fieldName(index)) + QStringLiteral(" = ?");
-        values << value;
-    }
+    QList<std::pair<QString, QVariant>> values;
+    for (const auto& [index, value] : changes)
+        values << std::pair{row_.fieldName(index), value};
     const QVariant key = row_.value(0);
-    if (key.isNull())
-        throw Error(QStringLiteral("The QSO cannot be changed: it has no key in the first column "
-                                   "of the table %1.")
-                        .arg(selection_.table));
-    values << key;
-    const QSqlQuery update = RunStatement(db_,
-                                          QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                              .arg(LogDatabase::quotedName(selection_.table),
-                                                   assignments.join(QStringLiteral(", ")),
-                                                   LogDatabase::quotedName(row_.fieldName(0))),
-                                          values, selection_.table);
-    if (update.numRowsAffected() == 0)
-        throw Error(QStringLiteral("The QSO %1 of the table %2 was not found for changing; it may "
-                                   "have been deleted in the host logger.")
-                        .arg(key.toString(), selection_.table));
+    const auto write = [&] { UpdateRow(db_, selection_.table, row_.fieldName(0), key, values); };
+    if (JournaledWrites* writes = database_ ? database_->journaledWrites() : nullptr) {
+        RowChange change{ChangeKind::RowField, selection_.table, key, {}, {}, {}, {}, {}};
+        DescribeQso(row_, change);
+        for (const auto& [index, value] : changes)
+            change.fields << FieldChange{row_.fieldName(index), row_.value(index), value};
+        writes->writeRow(change, write);
+    } else {
+        write();
+    }
     for (const auto& [index, value] : changes) {
         row_.setValue(index, value);
         if (!selection_.streamed)

@@ -29,6 +29,10 @@ struct SqlValues {
 QSqlQuery RunStatement(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
                        const QString& table, bool forwardOnly = true);
 
+// Sets fields of the row whose key field holds key; Error when no row holds it.
+void UpdateRow(const QSqlDatabase& db, const QString& table, const QString& keyField,
+               const QVariant& key, const QList<std::pair<QString, QVariant>>& values);
+
 // The rows of one table that a condition selects, in order.
 struct QsoSelection {
     QString table;
@@ -42,9 +46,13 @@ struct QsoSelection {
     bool streamed = false;
 };
 
+class LogDatabase;
+
 class SqlQsoResult : public QsoResult {
 public:
-    SqlQsoResult(const QSqlDatabase& db, SqlValues values, QsoSelection selection);
+    // With the log database, a post goes through its journaled writes when it has some.
+    SqlQsoResult(const QSqlDatabase& db, SqlValues values, QsoSelection selection,
+                 const LogDatabase* database = nullptr);
 
     int rowCount() const override;
     void first() override;
@@ -74,6 +82,7 @@ private:
     void set(const QString& field, const QVariant& value);
 
     QSqlDatabase db_;
+    const LogDatabase* database_;
     SqlValues values_;
     QsoSelection selection_;
     QSqlQuery query_;

@@ -30,6 +30,18 @@ HWND FindLogSelector() {
     return FindWindowExW(toolBar, nullptr, L"TRxDBLookupCombo", nullptr);
 }
 
+// How long one message may take to be handled. A host logger that is hung (busy or stopped
+// in a debugger) makes the message fail after this, instead of freezing this program with it.
+constexpr UINT kMessageTimeoutMs = 2000;
+
+// Sends a message and waits for its handling, at most kMessageTimeoutMs; false when it was not
+// handled in time or the window's program is hung.
+bool SendWithTimeout(HWND window, UINT code, WPARAM wParam, LPARAM lParam,
+                     DWORD_PTR* result = nullptr) {
+    return SendMessageTimeoutW(window, code, wParam, lParam, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
+                               result) != 0;
+}
+
 } // namespace
 
 std::optional<std::wstring> ReadLogSelectorText() {
@@ -37,12 +49,11 @@ std::optional<std::wstring> ReadLogSelectorText() {
     if (!selector)
         return std::nullopt;
     wchar_t buffer[20] = {};
-    const LRESULT copied =
-        SendMessageW(selector, WM_GETTEXT, static_cast<WPARAM>(std::size(buffer)),
-                     reinterpret_cast<LPARAM>(buffer));
-    const std::size_t length = copied <= 0 ? 0
-                                           : std::min<std::size_t>(static_cast<std::size_t>(copied),
-                                                                   std::size(buffer) - 1);
+    DWORD_PTR copied = 0;
+    if (!SendWithTimeout(selector, WM_GETTEXT, static_cast<WPARAM>(std::size(buffer)),
+                         reinterpret_cast<LPARAM>(buffer), &copied))
+        return std::nullopt;
+    const std::size_t length = std::min<std::size_t>(copied, std::size(buffer) - 1);
     return std::wstring(buffer, length);
 }
 
@@ -50,10 +61,12 @@ bool ClickLogSelector() {
     const HWND selector = FindLogSelector();
     if (!selector)
         return false;
-    // Key-state word 0 and position 0,0: a plain click at the selector's top-left corner.
-    SendMessageW(selector, WM_LBUTTONDOWN, 0, 0);
-    SendMessageW(selector, WM_LBUTTONUP, 0, 0);
-    return true;
+    // Key-state word 0 and position 0,0: a plain click at the selector's top-left corner. The
+    // button-up goes even when the button-down timed out: a late host logger still handles
+    // both and is not left with its button held.
+    const bool downHandled = SendWithTimeout(selector, WM_LBUTTONDOWN, 0, 0);
+    const bool upHandled = SendWithTimeout(selector, WM_LBUTTONUP, 0, 0);
+    return downHandled && upHandled;
 }
 
 std::wstring SpecialFolderPath(int csidl) {

@@ -13,8 +13,6 @@ namespace {
 
 constexpr std::uint32_t infoShownMs = 5000;
 
-const QString uploadOk = QStringLiteral("Upload to Clublog OK.");
-
 QString refusedNotice() {
     return QStringLiteral("Club Log refused these account details (403). Correct the e-mail, "
                           "password or callsign on the Clublog settings tab: until then no "
@@ -59,7 +57,7 @@ void RunClubLogStepOfLotw(WorkflowContext& context, const QString& adifPath) {
     const ClubLogReply reply =
         UploadAdifToClubLog(adifPath, context.ui.clubLogAccount(), context.services);
     if (reply.status == 200) {
-        showInfo(context.ui, {uploadOk});
+        showInfo(context.ui, {ClubLogUploadOkLine()});
         return;
     }
     // Kept so the user can upload the log to Club Log later; the LoTW clean-up leaves it.
@@ -84,7 +82,7 @@ void RunClubLogOnDemand(WorkflowContext& context, const QString& path) {
     const ClubLogReply reply =
         UploadAdifToClubLog(path, context.ui.clubLogAccount(), context.services);
     if (reply.status == 200) {
-        showInfo(context.ui, {uploadOk});
+        showInfo(context.ui, {ClubLogUploadOkLine()});
         return;
     }
     QStringList lines;

@@ -48,8 +48,18 @@ QStringList UnmatchedLines(const QList<ReportQso>& confirmations) {
     return lines;
 }
 
-void ShowConfirmed(WorkflowUi& ui, ResultLabel label, int confirmed) {
-    ui.setResult(label, QStringLiteral("Confirmed: %1 QSO").arg(confirmed));
+QString ShowConfirmed(WorkflowUi& ui, ResultLabel label, int confirmed) {
+    MatchOutcome outcome;
+    outcome.confirmed = confirmed;
+    return ShowConfirmed(ui, label, outcome);
+}
+
+QString ShowConfirmed(WorkflowUi& ui, ResultLabel label, const MatchOutcome& outcome) {
+    QString line = QStringLiteral("Confirmed: %1 QSO").arg(outcome.confirmed);
+    if (outcome.byModeGroup > 0)
+        line += QStringLiteral(", %1 by mode group").arg(outcome.byModeGroup);
+    ui.setResult(label, line);
+    return line;
 }
 
 int LineProgress(qsizetype i, qsizetype n) {

@@ -32,6 +32,8 @@ using ConfirmationAction = std::function<void(const ReportQso& confirmation, Qso
 struct MatchOutcome {
     // The confirmations that matched a QSO in at least one log of the set.
     int confirmed = 0;
+    // Of those, the ones confirmed within the mode group (MatchWithinModeGroup).
+    int byModeGroup = 0;
     // Those that matched none, in report order.
     QList<ReportQso> unmatched;
 };
@@ -47,8 +49,10 @@ void MatchConfirmations(WorkflowContext& context, ReportForm form, const QString
 // The lines of the list of unmatched confirmations.
 QStringList UnmatchedLines(const QList<ReportQso>& confirmations);
 
-// The result line of a download: "Confirmed: <count> QSO".
-void ShowConfirmed(WorkflowUi& ui, ResultLabel label, int confirmed);
+// Shows the result line of a download, "Confirmed: <count> QSO", and gives it.
+QString ShowConfirmed(WorkflowUi& ui, ResultLabel label, int confirmed);
+// The same, followed by ", <count> by mode group" when some were confirmed within the mode group.
+QString ShowConfirmed(WorkflowUi& ui, ResultLabel label, const MatchOutcome& outcome);
 
 // The progress after line i of n: i * 100 / (n - 1), so the last line gives 100, also for a
 // file of one line.

@@ -1,9 +1,11 @@
 #include "CredentialStore.h"
 
+#ifndef Q_OS_WIN
 #include <QEventLoop>
 #include <QTimer>
 #include <functional>
 #include <qt6keychain/keychain.h>
+#endif
 #include <utility>
 
 namespace qslsync {
@@ -15,6 +17,7 @@ CredentialStore*& replacement() {
     return store;
 }
 
+#ifndef Q_OS_WIN
 // A store that does not answer (a locked or hanging keyring daemon) must not freeze the window
 // for ever; after this long it counts as unavailable.
 constexpr int answerTimeoutMs = 15000;
@@ -38,11 +41,16 @@ QKeychain::Error runJob(QKeychain::Job* job,
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return error;
 }
+#endif
 
 } // namespace
 
 CredentialStore& CredentialStore::current() {
+#ifdef Q_OS_WIN
+    static WindowsCredentialStore system;
+#else
     static KeychainCredentialStore system;
+#endif
     return replacement() ? *replacement() : system;
 }
 
@@ -50,6 +58,8 @@ CredentialStore* CredentialStore::setCurrent(CredentialStore* store) {
     return std::exchange(replacement(), store);
 }
 
+// QtKeychain is not built for Windows; WindowsCredentialStore.cpp serves the store there.
+#ifndef Q_OS_WIN
 KeychainCredentialStore::KeychainCredentialStore(const QString& service) : service_(service) {}
 
 CredentialStore::ReadResult KeychainCredentialStore::read(const QString& key) {
@@ -85,5 +95,7 @@ bool KeychainCredentialStore::remove(const QString& key) {
     const QKeychain::Error error = runJob(job);
     return error == QKeychain::NoError || error == QKeychain::EntryNotFound;
 }
+
+#endif
 
 } // namespace qslsync

@@ -26,8 +26,8 @@ public:
     static CredentialStore* setCurrent(CredentialStore* store);
 };
 
-// The system's store through QtKeychain: Windows Credential Manager, macOS Keychain, the Secret
-// Service on Linux. Never falls back to a plain file.
+// The system's store through QtKeychain: macOS Keychain, the Secret Service on Linux. Never falls
+// back to a plain file.
 class KeychainCredentialStore : public CredentialStore {
 public:
     explicit KeychainCredentialStore(const QString& service = QStringLiteral("qslsync"));
@@ -37,6 +37,22 @@ public:
     bool remove(const QString& key) override;
 
 private:
+    QString service_;
+};
+
+// The Windows Credential Manager: one generic credential per key, named "<service>/<key>",
+// kept for the user on this computer. Built on Windows only.
+class WindowsCredentialStore : public CredentialStore {
+public:
+    explicit WindowsCredentialStore(const QString& service = QStringLiteral("qslsync"));
+
+    ReadResult read(const QString& key) override;
+    bool write(const QString& key, const QString& secret) override;
+    bool remove(const QString& key) override;
+
+private:
+    QString targetName(const QString& key) const;
+
     QString service_;
 };
 

@@ -2,8 +2,11 @@
 
 #include "ConfirmationDownload.h"
 #include "HttpClient.h"
+#include "ModeGroupMatch.h"
+#include "PreviewableRun.h"
 #include "ServiceAddresses.h"
 #include "SinceDate.h"
+#include "UnmatchedReview.h"
 #include "WorkflowContext.h"
 #include "core/AppPaths.h"
 #include "core/Error.h"
@@ -84,11 +87,25 @@ void markConfirmed(const ReportQso&, QsoResult& row) {
     row.post();
 }
 
-// Fetches the inbox through eQSL's answer page, keeps a copy of it in the Download folder, marks
-// its confirmations and lists those that match nothing. True when the inbox arrived and was
-// read to its end, or eQSL said there is nothing new: only then may the since date move.
-bool downloadInbox(WorkflowContext& context, const QUrl& address, const IgnoreList& ignored,
-                   MatchOutcome& outcome) {
+// The unmatched confirmations that are listed: those with a call not on the ignore list.
+QList<ReportQso> listedUnmatched(const QList<ReportQso>& unmatched, const IgnoreList& ignored) {
+    QList<ReportQso> listed;
+    for (const ReportQso& confirmation : unmatched) {
+        if (!confirmation.call.isEmpty() && !ignored.contains(confirmation.call))
+            listed.append(confirmation);
+    }
+    return listed;
+}
+
+// The inbox as it arrived: its lines, none when eQSL said there is nothing new. It arrived when
+// it was read to its end, or eQSL said there is nothing new: only then may the since date move.
+struct Inbox {
+    bool arrived = false;
+    std::optional<QStringList> lines;
+};
+
+// Fetches the inbox through eQSL's answer page and keeps a copy of it in the Download folder.
+Inbox fetchInbox(WorkflowContext& context, const QUrl& address) {
     WorkflowUi& ui = context.ui;
     const HttpClient client(context.services);
     const std::optional<QByteArray> pageBody = BodyOrWarning(
@@ -96,33 +113,29 @@ bool downloadInbox(WorkflowContext& context, const QUrl& address, const IgnoreLi
         QStringLiteral("Error\nThe eQSL inbox page could not be fetched: %1. ") + keptDate,
         QStringLiteral("eQSL did not send the inbox page (HTTP status %1). ") + keptDate);
     if (!pageBody)
-        return false;
+        return {};
     const QStringList page = SplitLines(DecodeText(*pageBody));
     const std::optional<QString> link = EqslLinkPath(page);
     if (!link)
-        return saysNothingNew(ui, page);
+        return {saysNothingNew(ui, page), std::nullopt};
 
     const std::optional<QByteArray> inbox = BodyOrWarning(
         ui, client.get(EqslFileAddress(context.services, *link)),
         QStringLiteral("The eQSL inbox file could not be fetched: %1. ") + keptDate,
         QStringLiteral("eQSL did not send the inbox file (HTTP status %1). ") + keptDate);
     if (!inbox)
-        return false;
+        return {};
     EventPump handleEvents;
     const QStringList lines = SplitLines(DecodeText(*inbox), &handleEvents);
     WriteTextLines(context.config.installPath + QStringLiteral("Download/updateeQSLcc.adi"), lines);
-
-    MatchConfirmations(context, ReportForm::Eqsl, lines, markConfirmed, outcome);
-    QList<ReportQso> listed;
-    for (const ReportQso& confirmation : std::as_const(outcome.unmatched)) {
-        if (!confirmation.call.isEmpty() && !ignored.contains(confirmation.call))
-            listed.append(confirmation);
-    }
-    ShowListInTextEditor(UnmatchedLines(listed), QStringLiteral("eQSLErrorList.txt"));
-    return true;
+    return {true, lines};
 }
 
 } // namespace
+
+ConfirmationAction EqslConfirmationAction() {
+    return markConfirmed;
+}
 
 void RunEqslDownload(WorkflowContext& context) {
     WorkflowUi& ui = context.ui;
@@ -139,19 +152,40 @@ void RunEqslDownload(WorkflowContext& context) {
     const QUrl address = EqslInboxAddress(context.services, log.eqslUser, log.eqslPassword, inputs);
     const IgnoreList ignored;
 
+    const Inbox inbox = fetchInbox(context, address);
+    if (!inbox.arrived) {
+        ShowConfirmed(ui, ResultLabel::Eqsl, 0);
+        RefreshHostLog();
+        return;
+    }
+    // Begun once the inbox is saved, before the first change to the log.
+    PreviewableRun run(context, QStringLiteral("eQSL Download"), inputs.preview);
     // The result line shows the count whatever ended the run, also an error after some QSOs
     // were marked already.
     MatchOutcome outcome;
-    bool arrived = false;
     try {
-        arrived = downloadInbox(context, address, ignored, outcome);
+        if (inbox.lines) {
+            MatchConfirmations(context, ReportForm::Eqsl, *inbox.lines, markConfirmed, outcome);
+            MatchWithinModeGroup(context, ReportForm::Eqsl, inputs, markConfirmed, outcome);
+        }
+        const QList<ReportQso> listed = listedUnmatched(outcome.unmatched, ignored);
+        const QStringList unmatched = UnmatchedLines(listed);
+        // Also with nothing new: the since date moves only after "Apply".
+        if (!run.confirm(unmatched)) {
+            ui.setResult(ResultLabel::Eqsl, PreviewClosedText());
+            return;
+        }
+        if (inbox.lines) {
+            ShowListInTextEditor(unmatched, QStringLiteral("eQSLErrorList.txt"));
+            OfferUnmatched(context, ReportForm::Eqsl, listed);
+        }
     } catch (...) {
         ShowConfirmed(ui, ResultLabel::Eqsl, outcome.confirmed);
         throw;
     }
-    ShowConfirmed(ui, ResultLabel::Eqsl, outcome.confirmed);
-    if (arrived)
-        MoveSinceDate(ui, SinceDate::Eqsl, inputs, QStringLiteral("eQSLDate_Date"));
+    const QString result = ShowConfirmed(ui, ResultLabel::Eqsl, outcome);
+    MoveSinceDate(run.run(), ui, SinceDate::Eqsl, inputs, QStringLiteral("eQSLDate_Date"));
+    run.finish(result);
     RefreshHostLog();
 }
 

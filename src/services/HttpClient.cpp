@@ -2,6 +2,7 @@
 
 #include "ServiceSettings.h"
 #include "core/Error.h"
+#include "core/WaitPoint.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -95,6 +96,7 @@ HttpAnswer HttpClient::post(const QUrl& url, const QByteArray& body,
 
 HttpAnswer HttpClient::send(const QByteArray& method, const QUrl& url, const QByteArray& body,
                             const QString& contentType) const {
+    BeforeWaiting();
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     tls.addCaCertificates(extraRoots(caCertificates_));

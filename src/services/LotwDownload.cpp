@@ -3,8 +3,13 @@
 #include "ConfirmationDownload.h"
 #include "CountyColumn.h"
 #include "HttpClient.h"
+#include "LotwReportMarks.h"
+#include "ModeGroupMatch.h"
+#include "PreviewableRun.h"
 #include "ServiceAddresses.h"
 #include "SinceDate.h"
+#include "UnmatchedReview.h"
+#include "UploadCheck.h"
 #include "WorkflowContext.h"
 #include "core/Clock.h"
 #include "core/Delay.h"
@@ -17,15 +22,11 @@
 
 #include <QFile>
 #include <algorithm>
+#include <memory>
 
 namespace qslsync {
 
 namespace {
-
-// Compatibility: a report is told by its header line, as the host logger tells it.
-const QString reportHeader = QStringLiteral("ARRL Logbook of the World Status Report");
-// The last line of every complete report.
-const QString reportEnd = QStringLiteral("<APP_LoTW_EOF>");
 
 // Asks LoTW for the report and saves its body byte for byte into the report file, which is
 // created empty first so that no earlier report can pass for this one. The report's lines; none
@@ -101,31 +102,38 @@ bool anyLineContains(const QStringList& lines, const QString& text,
 // cut short, the confirmations since that date are still to come. False, after saying what is
 // wrong, for anything else.
 bool isCompleteReport(WorkflowUi& ui, const QStringList& lines) {
-    if (!anyLineContains(lines, reportHeader)) {
+    if (!anyLineContains(lines, lotwReportHeader)) {
         ui.showMessage(MessageIcon::Warning,
                        QStringLiteral("The file does not appear to be an ARRL LoTW ADIF file."));
         // Compatibility: LoTW's answer to a wrong login is told by its text, in any case.
-        if (anyLineContains(lines, QStringLiteral("Username/password incorrect"),
-                            Qt::CaseInsensitive))
-            ui.showMessage(MessageIcon::Warning,
-                           QStringLiteral("LoTW refused the user name or password. Check the "
-                                          "LoTW login and password of this log in Morvex_Log."));
+        if (anyLineContains(lines, lotwLoginRefused, Qt::CaseInsensitive))
+            ui.showMessage(MessageIcon::Warning, lotwLoginRefusedAdvice);
         return false;
     }
     // A report cut short may still arrive as a whole HTTP answer; only its end mark tells.
-    if (!anyLineContains(lines, reportEnd, Qt::CaseInsensitive)) {
+    if (!anyLineContains(lines, lotwReportEnd, Qt::CaseInsensitive)) {
         ui.showMessage(MessageIcon::Warning,
                        QStringLiteral("The LoTW report arrived incomplete: it ends before its end "
                                       "mark %1. The confirmations it holds were handled; the "
                                       "since date stays as it was, so the next download asks "
                                       "for the rest again.")
-                           .arg(reportEnd));
+                           .arg(lotwReportEnd));
         return false;
     }
     return true;
 }
 
 } // namespace
+
+ConfirmationAction LotwConfirmationAction(WorkflowContext& context) {
+    auto countyColumn = std::make_shared<const CountyColumn>(
+        context.database, context.database.tablesOfLogSet(context.config.log.logSet));
+    if (const CopyOptions copy = context.ui.copyOptions(); copy.county)
+        countyColumn->checked(copy.countyField);
+    return [&ui = context.ui, countyColumn](const ReportQso& confirmation, QsoResult& row) {
+        markConfirmed(ui, *countyColumn, confirmation, row);
+    };
+}
 
 void RunLotwDownload(WorkflowContext& context) {
     WorkflowUi& ui = context.ui;
@@ -142,10 +150,7 @@ void RunLotwDownload(WorkflowContext& context) {
     const QUrl address =
         LotwReportAddress(context.services, config.log.lotwUser, config.log.lotwPassword, inputs);
     // A county field that is no column ends the run before any QSO is changed.
-    const CountyColumn countyColumn(context.database,
-                                    context.database.tablesOfLogSet(config.log.logSet));
-    if (const CopyOptions copy = ui.copyOptions(); copy.county)
-        countyColumn.checked(copy.countyField);
+    const ConfirmationAction markFound = LotwConfirmationAction(context);
 
     const std::optional<QStringList> lines = fetchReport(
         context, address, config.installPath + QStringLiteral("Download/lotwreport.adi"));
@@ -154,19 +159,26 @@ void RunLotwDownload(WorkflowContext& context) {
         RefreshHostLog();
         return;
     }
+    // Begun once the report is saved, before the first change to the log.
+    PreviewableRun run(context, QStringLiteral("LoTW Download"), inputs.preview);
     MatchOutcome outcome;
-    MatchConfirmations(
-        context, ReportForm::Lotw, *lines,
-        [&](const ReportQso& confirmation, QsoResult& row) {
-            markConfirmed(ui, countyColumn, confirmation, row);
-        },
-        outcome);
+    MatchConfirmations(context, ReportForm::Lotw, *lines, markFound, outcome);
     const bool complete = isCompleteReport(ui, *lines);
-    ShowListInTextEditor(UnmatchedLines(outcome.unmatched), QStringLiteral("LoTWErrorList.txt"));
-    ShowConfirmed(ui, ResultLabel::LotwDownload, outcome.confirmed);
+    MatchWithinModeGroup(context, ReportForm::Lotw, inputs, markFound, outcome);
+    const QStringList unmatched = UnmatchedLines(outcome.unmatched);
+    if (!run.confirm(unmatched)) {
+        ui.setResult(ResultLabel::LotwDownload, PreviewClosedText());
+        return;
+    }
+    ShowListInTextEditor(unmatched, QStringLiteral("LoTWErrorList.txt"));
+    OfferUnmatched(context, ReportForm::Lotw, outcome.unmatched);
+    const QString result = ShowConfirmed(ui, ResultLabel::LotwDownload, outcome);
     if (complete)
-        MoveSinceDate(ui, SinceDate::Lotw, inputs, QStringLiteral("LotWDate_Date"));
+        MoveSinceDate(run.run(), ui, SinceDate::Lotw, inputs, QStringLiteral("LotWDate_Date"));
+    run.finish(result);
     RefreshHostLog();
+    // One more request: whether LoTW has the QSOs uploaded. Its failure leaves the result above.
+    CheckLotwUploads(context, UploadCheckStart::AfterDownload);
 }
 
 } // namespace qslsync

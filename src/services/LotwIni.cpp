@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringConverter>
+#include <algorithm>
 
 namespace qslsync {
 
@@ -118,16 +119,22 @@ QStringList sectionLines(const IniSection& section) {
     return lines;
 }
 
+// Whether the ANSI code page holds the line. Read back rather than asked of the encoder: on
+// Windows, Qt's system code page puts "?" or a look-alike for what it lacks and reports nothing.
+bool ansiHolds(const QString& line) {
+    const QByteArray bytes = ansiCodePage<QStringEncoder>().encode(line);
+    return QString(ansiCodePage<QStringDecoder>().decode(bytes)) == line;
+}
+
 // A file in the ANSI code page stays in it unless the new text does not fit; then the whole
 // file changes to UTF-8, the other lines with the same text.
 void chooseEncoding(IniText& text, const QList<QStringList>& newLines) {
     if (!text.ansi)
         return;
-    QStringEncoder encoder = ansiCodePage<QStringEncoder>();
-    for (const QStringList& lines : newLines)
-        for (const QString& line : lines)
-            (void)QByteArray(encoder.encode(line));
-    if (!encoder.hasError())
+    const bool fits = std::all_of(newLines.begin(), newLines.end(), [](const QStringList& lines) {
+        return std::all_of(lines.begin(), lines.end(), ansiHolds);
+    });
+    if (fits)
         return;
     text.ansi = false;
     for (Line& line : text.lines)

@@ -4,19 +4,24 @@
 #include "HttpClient.h"
 #include "LotwReply.h"
 #include "Multipart.h"
+#include "PreviewableRun.h"
 #include "ServiceAddresses.h"
 #include "TrustedQsl.h"
 #include "TrustedQslSignedFile.h"
+#include "UploadCheck.h"
 #include "WorkflowContext.h"
 #include "adif/AdifExport.h"
+#include "core/Clock.h"
 #include "core/Error.h"
 #include "core/TextFiles.h"
+#include "hostlog/JournaledWrites.h"
 #include "hostlog/LogDatabase.h"
 #include "hostlog/RefreshHostLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace qslsync {
 
@@ -99,6 +104,7 @@ Signing signWithTrustedQsl(const LotwUploadInputs& inputs, const QString& adifPa
 // left out as the user reads them.
 struct SignedPart {
     QVariantList keys;
+    QList<QsoIdentity> qsos; // as exported, key by key
     QStringList leftOut;
 };
 
@@ -122,9 +128,10 @@ SignedPart signedPart(const AdifExport& exported, const QString& signedPath,
     }
     SignedPart part;
     for (qsizetype i = 0; i < inFile.size(); ++i) {
-        if (isSigned[i])
+        if (isSigned[i]) {
             part.keys.append(exported.exportedKeys[i]);
-        else
+            part.qsos.append(inFile[i]);
+        } else
             part.leftOut.append(QsoText(inFile[i]));
     }
     if (part.keys.isEmpty())
@@ -152,9 +159,11 @@ void reportLeftOut(WorkflowUi& ui, const SignedPart& part, const QString& words)
 }
 
 // Only a successful HTTP status can carry an acceptance: an error page of the site or of a
-// proxy may still show the upload page's heading.
-void judgeReply(WorkflowContext& context, int status, const QString& reply,
-                const QVariantList& signedKeys) {
+// proxy may still show the upload page's heading. An accepted upload is recorded, for the check
+// that LoTW received it. The outcome in words.
+QString judgeReply(WorkflowContext& context, int status, const QString& reply,
+                   const SignedPart& part, qint64 runId, const QDateTime& sentUtc) {
+    const QVariantList& signedKeys = part.keys;
     const LotwVerdict verdict = JudgeLotwReply(reply, context.config.log.lotwPassword);
     const bool statusOk = status >= 200 && status < 300;
     if (verdict.accepted && statusOk) {
@@ -166,10 +175,11 @@ void judgeReply(WorkflowContext& context, int status, const QString& reply,
                             .arg(signedKeys.size())
                             .arg(error.message()));
         }
-        context.ui.setResult(ResultLabel::LotwUpload,
-                             QStringLiteral("Uploading was successful ! QSO:") +
-                                 QString::number(signedKeys.size()));
-        return;
+        RecordLotwUpload(context, runId, sentUtc, signedKeys, part.qsos);
+        const QString result =
+            QStringLiteral("Uploading was successful ! QSO:") + QString::number(signedKeys.size());
+        context.ui.setResult(ResultLabel::LotwUpload, result);
+        return result;
     }
     QString reason = verdict.reason;
     if (!statusOk)
@@ -179,13 +189,17 @@ void judgeReply(WorkflowContext& context, int status, const QString& reply,
                            QStringLiteral("LoTW did not accept the upload:\n%1\nNo QSO was "
                                           "marked as sent; they go with the next upload.")
                                .arg(reason));
+    return QStringLiteral("LoTW did not accept the upload.");
 }
 
-void uploadSignedFile(WorkflowContext& context, const QString& signedPath,
-                      const QByteArray& signedBytes, const QVariantList& signedKeys) {
+// The outcome in words.
+QString uploadSignedFile(WorkflowContext& context, qint64 runId, const QString& signedPath,
+                         const QByteArray& signedBytes, const SignedPart& part) {
     const QUrl address = LotwUploadAddress(context.services, context.config.log.lotwUser,
                                            context.config.log.lotwPassword);
     const QString boundary = MakeBoundary();
+    // Taken before sending: LoTW may process the file before its answer is here.
+    const QDateTime sentUtc = Clock::current().nowUtc();
     const HttpAnswer answer = HttpClient(context.services)
                                   .post(address, LotwUploadBody(boundary, signedPath, signedBytes),
                                         MultipartContentType(boundary));
@@ -195,15 +209,24 @@ void uploadSignedFile(WorkflowContext& context, const QString& signedPath,
                                QStringLiteral("File was rejected with this Error:") +
                                    QString::number(answer.networkError) + QLatin1Char('\n') +
                                    answer.failure);
-        return;
+        return QStringLiteral("The upload did not reach LoTW.");
     }
-    judgeReply(context, answer.status, DecodeText(answer.body), signedKeys);
+    return judgeReply(context, answer.status, DecodeText(answer.body), part, runId, sentUtc);
+}
+
+// What the upload would change: every exported QSO marked as sent.
+QList<JournalChange> exportedChanges(WorkflowContext& context, const AdifExport& exported) {
+    QList<JournalChange> changes;
+    for (const RowChange& change :
+         context.database.markAsSentChanges(context.config.log.qsoTable, exported.exportedKeys))
+        changes << JournalChangesOf(change);
+    return changes;
 }
 
 // A working file that cannot be deleted is left in place and named, so the user can remove it.
 void removeWorkingFiles(WorkflowUi& ui, const QString& signedPath, const QString& adifPath) {
     for (const QString& path : {signedPath, adifPath}) {
-        if (QFileInfo::exists(path) && !QFile::remove(path))
+        if (!path.isEmpty() && QFileInfo::exists(path) && !QFile::remove(path))
             ui.showMessage(MessageIcon::Warning,
                            QStringLiteral("Cannot delete the working file \"%1\"; delete it by "
                                           "hand.")
@@ -231,12 +254,28 @@ void RunLotwUpload(WorkflowContext& context) {
                                                  [&ui](int percent) { ui.setProgress(percent); });
     // Closed before the slow steps, so the host logger can write to its log meanwhile.
     unsent.reset();
+    // The preview lists the QSOs exported; "Apply" goes on with signing and upload. Without one
+    // the run begins once the file is signed, before the upload that leads to the first change.
+    std::optional<PreviewableRun> run;
+    if (ui.lotwUploadInputs().preview) {
+        run.emplace(context, QStringLiteral("LoTW Upload"), true);
+        if (!run->confirm({}, exportedChanges(context, exported))) {
+            if (!ui.lotwUploadInputs().keepFiles)
+                removeWorkingFiles(ui, {}, exported.path);
+            ui.setResult(ResultLabel::LotwUpload, PreviewClosedText());
+            return;
+        }
+    }
     const QString signedPath = SignedFilePath(exported.path);
     const Signing signing = signWithTrustedQsl(ui.lotwUploadInputs(), exported.path, signedPath);
     const SignedPart part = signedPart(exported, signedPath, signing);
     if (!part.leftOut.isEmpty())
         reportLeftOut(ui, part, signing.words);
-    uploadSignedFile(context, signedPath, signing.signedBytes, part.keys);
+    if (!run)
+        run.emplace(context, QStringLiteral("LoTW Upload"), false);
+    const QString result =
+        uploadSignedFile(context, run->run().id(), signedPath, signing.signedBytes, part);
+    run->finish(result);
 
     if (ui.lotwUploadInputs().clubLogWithLotw)
         RunClubLogStepOfLotw(context, exported.path);

@@ -2,6 +2,7 @@
 
 #include "core/TextFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -35,7 +36,7 @@ QByteArray LotwUploadBody(const QString& boundary, const QString& filePath,
     QByteArray body =
         EncodeAnsi(QStringLiteral("--") + boundary + crlf +
                    QStringLiteral("content-disposition: form-data; name=\"upfile\";") +
-                   QStringLiteral(" filename=\"") + filePath + QLatin1Char('"') + crlf +
+                   QStringLiteral(" filename=\"") + QDir::toNativeSeparators(filePath) + QLatin1Char('"') + crlf +
                    QStringLiteral("Content-Type: Application/octet-string") + crlf + crlf);
     body += fileBytes;
     body += EncodeAnsi(crlf + QStringLiteral("--") + boundary + QStringLiteral("--") + crlf);

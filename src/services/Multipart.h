@@ -9,7 +9,8 @@ namespace qslsync {
 // Eight upper-case hexadecimal digits of a fresh random number below 0x7FFFFFFF, then
 // "_Synapse_boundary".
 QString MakeBoundary();
-// The body LoTW takes: one part "upfile" named by the signed file's full path.
+// The body LoTW takes: one part "upfile" named by the signed file's full path, written with the
+// system's separators.
 QByteArray LotwUploadBody(const QString& boundary, const QString& filePath,
                           const QByteArray& fileBytes);
 // Text fields "name=value" in order, then the part "file" named by the path's last component.

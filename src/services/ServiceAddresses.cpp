@@ -49,6 +49,15 @@ QUrl LotwReportAddress(const ServiceSettings& services, const QString& user,
     return withQuery(lotwBase(services), QStringLiteral("/lotwuser/lotwreport.adi"), pairs);
 }
 
+QUrl LotwReceivedAddress(const ServiceSettings& services, const QString& user,
+                         const QString& password, const QDateTime& sinceUtc) {
+    return withQuery(
+        lotwBase(services), QStringLiteral("/lotwuser/lotwreport.adi"),
+        {pair("login", user), pair("password", password), QStringLiteral("qso_query=1"),
+         QStringLiteral("qso_qsl=no"),
+         pair("qso_qsorxsince", sinceUtc.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))});
+}
+
 QUrl LotwUploadAddress(const ServiceSettings& services, const QString& user,
                        const QString& password) {
     return withQuery(lotwBase(services), QStringLiteral("/lotwuser/upload"),

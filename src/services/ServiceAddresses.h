@@ -2,6 +2,7 @@
 
 #include "WorkflowUi.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -21,6 +22,10 @@ struct ServiceSettings;
 // yyyy-MM-dd.
 QUrl LotwReportAddress(const ServiceSettings& services, const QString& user,
                        const QString& password, const DownloadInputs& inputs);
+// The QSOs LoTW received (processed) since a moment: base + "/lotwuser/lotwreport.adi?login=…&
+// password=…&qso_query=1&qso_qsl=no&qso_qsorxsince=yyyy-MM-dd hh:mm:ss", the moment in UTC.
+QUrl LotwReceivedAddress(const ServiceSettings& services, const QString& user,
+                         const QString& password, const QDateTime& sinceUtc);
 // The LoTW upload: base + "/lotwuser/upload?login=…&password=…".
 QUrl LotwUploadAddress(const ServiceSettings& services, const QString& user,
                        const QString& password);

@@ -46,7 +46,8 @@ QStringList ReadStationLocations(const QString& path) {
 }
 
 QStringList TrustedQslArguments(const QString& location, const QString& adifPath) {
-    return {QStringLiteral("-d"), QStringLiteral("-l"), location, adifPath, QStringLiteral("-x")};
+    return {QStringLiteral("-d"), QStringLiteral("-l"), location,
+            QDir::toNativeSeparators(adifPath), QStringLiteral("-x")};
 }
 
 QString SignedFilePath(const QString& adifPath) {

@@ -1,11 +1,11 @@
 #include "TrustedQslSignedFile.h"
 
+#include "adif/Gunzip.h"
 #include "adif/TagRecords.h"
 #include "core/Error.h"
 
 #include <QHash>
 #include <algorithm>
-#include <zlib.h>
 
 namespace qslsync {
 
@@ -19,26 +19,12 @@ QString minuteOf(const QString& time) {
 
 // The gzip file's content; Error when it is none.
 QByteArray gunzip(const QByteArray& packed) {
-    z_stream stream{};
-    // 16 + MAX_WBITS: the gzip wrapper, not zlib's own.
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+    QString problem;
+    if (std::optional<QByteArray> text = Gunzip(packed, &problem))
+        return *text;
+    if (problem == QLatin1String("out of memory"))
         throw Error(QStringLiteral("The signed file cannot be unpacked: out of memory."));
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
-    stream.avail_in = uInt(packed.size());
-    QByteArray text;
-    char buffer[16384];
-    int status = Z_OK;
-    while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        status = inflate(&stream, Z_NO_FLUSH);
-        text.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
-    }
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END)
-        throw Error(QStringLiteral("The signed file is not a complete gzip file (%1).")
-                        .arg(QString::fromLatin1(stream.msg ? stream.msg : "it ends early")));
-    return text;
+    throw Error(QStringLiteral("The signed file is not a complete gzip file (%1).").arg(problem));
 }
 
 QString matchKey(const QsoIdentity& qso) {

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "UploadCheckReport.h"
+#include "adif/ReportQso.h"
+#include "hostlog/Journal.h"
+
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace qslsync {
 
@@ -14,6 +20,7 @@ struct LotwUploadInputs {
     QString location;
     bool keepFiles = false;
     bool clubLogWithLotw = false;
+    bool preview = false; // "Preview changes first"
 };
 
 struct DownloadInputs {
@@ -21,6 +28,17 @@ struct DownloadInputs {
     bool interval = false;
     QDate intervalStart;
     QDate intervalEnd;
+    bool preview = false; // "Preview changes first"
+    // "Match within the mode group when the exact mode finds nothing"
+    bool matchWithinModeGroup = false;
+};
+
+// What a run would change, shown before anything is written: every change (QSO, log, field,
+// old and new value) and the confirmations that matched no QSO.
+struct ChangePreview {
+    QString workflow;
+    QList<JournalChange> changes;
+    QStringList unmatched;
 };
 
 // What a LoTW confirmation copies into the log; read anew for every row.
@@ -55,6 +73,24 @@ public:
     virtual void setSinceDate(SinceDate which, const QDate& date) = 0;
     virtual CopyOptions copyOptions() = 0;
     virtual ClubLogAccount clubLogAccount() = 0;
+
+    // The "Preview" window: true for "Apply", false for "Cancel". Without a window to ask, the
+    // preview is cancelled and nothing is written.
+    virtual bool confirmPreview(const ChangePreview& preview) {
+        Q_UNUSED(preview);
+        return false;
+    }
+
+    // What a check that LoTW received the uploads found (services/UploadCheck.h). Without a
+    // window of its own for it, it is a message.
+    virtual void showUploadCheck(const UploadCheckReport& report) {
+        showMessage(report.ran() ? MessageIcon::Information : MessageIcon::Warning,
+                    report.lines().join(QLatin1Char('\n')));
+    }
+    // The window "Unmatched confirmations" for the list of the service's unmatched
+    // confirmations that the download has just kept (UnmatchedList.h); it opens once the run has
+    // ended. Without a window nothing opens: the list file holds them.
+    virtual void showUnmatched(ReportForm form) { Q_UNUSED(form); }
 
     // The Club Log info window.
     virtual void openClubLogInfo() = 0;

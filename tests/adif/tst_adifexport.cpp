@@ -392,6 +392,7 @@ private Q_SLOTS:
             blocker.close();
             QVERIFY_THROWS_EXCEPTION(Error, fixture.exportLog());
         }
+#ifndef Q_OS_WIN // Linux's /dev/full stands in for the full disk.
         {
             // A full disk: the write of the record fails, and the error names the QSO.
             ExportFixture fixture;
@@ -407,6 +408,7 @@ private Q_SLOTS:
                          qPrintable(error.message()));
             }
         }
+#endif
     }
 
     // The shipped Submode.txt on a demo log, read back by the test's own ADIF reader.

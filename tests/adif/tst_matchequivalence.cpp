@@ -2,6 +2,7 @@
 // one database both must change the same rows in the same way, in the same order, and count and
 // list the same confirmations. Also: rows the host logger changes while a run is under way.
 #include "LargeLogSet.h"
+#include "LogFile.h"
 #include "SearchEachRecord.h"
 #include "TestProfile.h"
 
@@ -13,7 +14,6 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 using namespace qslsync;
 
@@ -28,24 +28,6 @@ void run(QSqlDatabase db, const QString& statement, const QVariantList& values =
     for (const QVariant& value : values)
         query.addBindValue(value);
     QVERIFY2(query.exec(), qPrintable(query.lastError().text() + " in " + statement));
-}
-
-// Every row of the set's tables, every column, as text.
-QString dump(QSqlDatabase db) {
-    QString text;
-    for (const QString& table : setTables) {
-        QSqlQuery query(db);
-        if (!query.exec(QStringLiteral("SELECT * FROM [%1] ORDER BY ID").arg(table)))
-            return query.lastError().text();
-        while (query.next()) {
-            const QSqlRecord record = query.record();
-            text += table;
-            for (int i = 0; i < record.count(); ++i)
-                text += QLatin1Char('|') + record.value(i).toString();
-            text += QLatin1Char('\n');
-        }
-    }
-    return text;
 }
 
 // The workflows' row actions in short: mark the flag unless it is set, copy the grid.
@@ -93,7 +75,7 @@ Outcome matchReport(LogDatabase& database, ReportForm form, const QStringList& l
             outcome.unmatched << UnmatchedLine(record);
         record.clear();
     }
-    outcome.rows = dump(database.connection());
+    outcome.rows = LogFile(database.connection().databaseName()).dump(setTables);
     return outcome;
 }
 
@@ -182,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(indexed.searchFailures, plain.searchFailures);
         QCOMPARE(indexed.searchFailures.size(),
                  form == ReportForm::Lotw ? int(confirmations.size()) : 0);
-        QVERIFY(plain.rows.count(QLatin1Char('\n')) > 15000); // not two failed dumps
+        QVERIFY(plain.rows.count(QLatin1Char('\n')) > 15000); // not two empty dumps
         QCOMPARE(indexed.rows, plain.rows);
     }
 

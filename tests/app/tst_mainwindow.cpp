@@ -39,6 +39,8 @@
 
 using namespace qslsync;
 
+Q_DECLARE_METATYPE(qslsync::ResultLabel)
+
 namespace {
 
 struct Shown {
@@ -96,6 +98,8 @@ private Q_SLOTS:
     void loginPages();
     void malformedServiceAddressIsReported();
     void clubLogInfoWindow();
+    void resultLineFitsItsLabel_data();
+    void resultLineFitsItsLabel();
     void screenshots();
 
 private:
@@ -224,7 +228,8 @@ void TestMainWindow::firstRunShowsInitialState() {
           Control<QCheckBox>(*window, "cbCNTY"), Control<QCheckBox>(*window, "cbUpdateIOTA"),
           Control<QCheckBox>(*window, "cbUpdateloc"), Control<QCheckBox>(*window, "cbUpdatestate"),
           Control<QCheckBox>(*window, "cbLoadfromDate"), Control<QCheckBox>(*window, "cbInterval"),
-          Control<QCheckBox>(*window, "CheckBox1")})
+          Control<QCheckBox>(*window, "CheckBox1"), Control<QCheckBox>(*window, "cbModeGroupLoTW"),
+          Control<QCheckBox>(*window, "cbModeGroupeQSL")})
         QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
     for (QLineEdit* edit :
          {Control<QLineEdit>(*window, "clublogemail"), Control<QLineEdit>(*window, "callsign"),
@@ -333,6 +338,9 @@ void TestMainWindow::stateRoundTrip() {
         Control<QCheckBox>(*window, "cbUpdateloc")->setChecked(true);
         Control<QCheckBox>(*window, "cbUpdatestate")->setChecked(true);
         Control<QComboBox>(*window, "cmbCNTY")->setEditText(QStringLiteral("State3"));
+        Control<QCheckBox>(*window, "cbPreviewLoTW")->setChecked(true);
+        Control<QCheckBox>(*window, "cbPreviewEQSL")->setChecked(true);
+        Control<QCheckBox>(*window, "cbModeGroupLoTW")->setChecked(true);
         window->close();
     }
 
@@ -342,7 +350,7 @@ void TestMainWindow::stateRoundTrip() {
     QVERIFY(!text.contains(QStringLiteral("pw;with")));
     QVERIFY(!text.contains(QStringLiteral("password"), Qt::CaseInsensitive));
     const QStringList lines = sectionLines(text, QStringLiteral("TfrmMain"));
-    QCOMPARE(lines.size(), 14);
+    QCOMPARE(lines.size(), 19);
     QVERIFY(lines[0].startsWith(QStringLiteral("Left=")));
     QVERIFY(lines[1].startsWith(QStringLiteral("Top=")));
     QVERIFY(lines[2].startsWith(QStringLiteral("PixelsPerInch=")));
@@ -359,6 +367,11 @@ void TestMainWindow::stateRoundTrip() {
         QStringLiteral("cbUpdateloc.Checked=True"),
         QStringLiteral("cbUpdatestate.Checked=True"),
         QStringLiteral("cmbCNTY.Text=State3"),
+        QStringLiteral("cbPreviewUpload.Checked=False"),
+        QStringLiteral("cbPreviewLoTW.Checked=True"),
+        QStringLiteral("cbPreviewEQSL.Checked=True"),
+        QStringLiteral("cbModeGroupLoTW.Checked=True"),
+        QStringLiteral("cbModeGroupeQSL.Checked=False"),
     };
     QCOMPARE(entries, expected);
     QCOMPARE(store_.secrets.value(QStringLiteral("Club Log password")),
@@ -379,6 +392,11 @@ void TestMainWindow::stateRoundTrip() {
     QVERIFY(Control<QCheckBox>(*window, "cbUpdateloc")->isChecked());
     QVERIFY(Control<QCheckBox>(*window, "cbUpdatestate")->isChecked());
     QCOMPARE(Control<QComboBox>(*window, "cmbCNTY")->currentText(), QStringLiteral("State3"));
+    QVERIFY(!Control<QCheckBox>(*window, "cbPreviewUpload")->isChecked());
+    QVERIFY(Control<QCheckBox>(*window, "cbPreviewLoTW")->isChecked());
+    QVERIFY(Control<QCheckBox>(*window, "cbPreviewEQSL")->isChecked());
+    QVERIFY(window->downloadInputs(SinceDate::Lotw).matchWithinModeGroup);
+    QVERIFY(!window->downloadInputs(SinceDate::Eqsl).matchWithinModeGroup);
 }
 
 void TestMainWindow::storedPosition_data() {
@@ -826,6 +844,41 @@ void TestMainWindow::clubLogInfoWindow() {
     const QStringList lines = sectionLines(iniText(), QStringLiteral("TfrmClublog"));
     QCOMPARE(lines.mid(0, 2), QStringList({QStringLiteral("Left=70"), QStringLiteral("Top=90")}));
     QVERIFY(!sectionLines(iniText(), QStringLiteral("TfrmMain")).isEmpty());
+}
+
+// A result line longer than its label is set smaller rather than cut off; one that fits keeps
+// the result lines' 10 pt, on one line or, where the label has room, on two.
+void TestMainWindow::resultLineFitsItsLabel_data() {
+    QTest::addColumn<ResultLabel>("result");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("smaller");
+    QTest::newRow("short") << ResultLabel::LotwDownload << "lbLoTWDownload"
+                           << "Confirmed: 12 QSO" << false;
+    QTest::newRow("long, narrow label") << ResultLabel::LotwDownload << "lbLoTWDownload"
+                                        << "Confirmed: 1234 QSO, 56 by mode group" << true;
+    QTest::newRow("long, wide label") << ResultLabel::Eqsl << "lbeQSL"
+                                      << "Confirmed: 1234 QSO, 56 by mode group" << false;
+    QTest::newRow("two lines where there is room") << ResultLabel::LotwUpload << "lbLoTW"
+                                                   << "Uploading was successful ! QSO:12" << false;
+}
+
+void TestMainWindow::resultLineFitsItsLabel() {
+    QFETCH(ResultLabel, result);
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    QFETCH(bool, smaller);
+    auto window = openWindow();
+    window->setResult(result, QStringLiteral("Confirmed: 1 QSO"));
+    window->setResult(result, text);
+    const QLabel* line = Control<QLabel>(*window, qPrintable(label));
+    QCOMPARE(line->text(), text);
+    QCOMPARE(line->font().pointSize() < 10, smaller);
+    QVERIFY(line->font().bold());
+    const QRect needed =
+        QFontMetrics(line->font()).boundingRect(line->contentsRect(), Qt::TextWordWrap, text);
+    QVERIFY2(needed.height() <= line->contentsRect().height(),
+             qPrintable(QStringLiteral("%1 px needed").arg(needed.height())));
 }
 
 void TestMainWindow::screenshots() {

@@ -2,17 +2,21 @@
 // answering as LoTW, eQSL and Club Log would; and closing the window while a run is under way,
 // with the application's event loop running as in the program.
 #include "Controls.h"
+#include "LogFile.h"
 #include "MemoryCredentialStore.h"
 #include "SeamGuard.h"
 #include "Simulator.h"
+#include "TestClock.h"
 #include "TestProfile.h"
 #include "app/ClubLogInfoWindow.h"
 #include "app/ErrorBox.h"
 #include "app/MainWindow.h"
+#include "app/UploadCheckWindow.h"
 #include "core/AppPaths.h"
 #include "core/TextEditor.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
@@ -108,6 +112,102 @@ private Q_SLOTS:
             QVERIFY(QFileInfo(opened.first()) == QFileInfo(ProgramFile(unmatchedList)));
             window.close();
         }
+    }
+
+    // An upload, then a LoTW download: the check after it says LoTW has the upload. A second
+    // upload loses a QSO: "Check uploads" lists it, and once it is overdue, "Send again" clears
+    // the sent flag of that QSO alone.
+    void uploadCheck() {
+        const QString trustedQsl = BinaryFolder() + QStringLiteral("/faketqsl");
+        TestProfile profile(36, trustedQsl);
+        simulator.writeServiceSettings(profile.programFolder());
+        simulator.clearLotwReceived();
+        QStringList shown;
+        const SeamGuard boxes(SetMessageBoxPresenter,
+                              [&](MessageIcon, const QString& text) { shown << text; });
+        const SeamGuard editor(SetTextEditorOpener, [](const QString&) {});
+        TestClock clock;
+        const SeamGuard clockGuard(Clock::setCurrent, &clock);
+        LogFile log(profile.profile().databaseFile);
+        // Two of the twelve unsent QSOs wait for the second upload.
+        const QVariantList unsent = log.unsentKeys(QStringLiteral("Log_Main"));
+        const QVariant lost = unsent[0];
+        QVariant kept;
+        const auto callOf = [&](const QVariant& key) {
+            return log
+                .field(QStringLiteral("Log_Main"), key.toLongLong(), QStringLiteral("Callsign"))
+                .toString();
+        };
+        for (const QVariant& key : unsent) {
+            if (callOf(key) != callOf(lost)) {
+                kept = key;
+                break;
+            }
+        }
+        QVERIFY(kept.isValid());
+        const auto setSent = [&](const QVariant& key, int sent) {
+            log.run(QStringLiteral("UPDATE Log_Main SET LOTWSent = ? WHERE Id = ?"), {sent, key});
+        };
+        setSent(lost, -1);
+        setSent(kept, -1);
+
+        HostConfig config;
+        MainWindow window(config);
+        window.show();
+        Control<QLineEdit>(window, "edTrustedQSLPatch")->setText(trustedQsl);
+        Control<QComboBox>(window, "edLocation")->setEditText(QStringLiteral("Home"));
+        const auto press = [&](const char* button) {
+            QTest::mouseClick(Control<QPushButton>(window, button), Qt::LeftButton);
+        };
+        press("btnAction");
+        QCOMPARE(Control<QLabel>(window, "lbLoTW")->text(),
+                 QStringLiteral("Uploading was successful ! QSO:10"));
+        clickTab(window, 1);
+        press("btnAction");
+        QVERIFY(Control<QLabel>(window, "lbLoTWDownload")->text().startsWith("Confirmed: "));
+        auto* check = window.findChild<UploadCheckWindow*>(QStringLiteral("frmUploadCheck"));
+        QVERIFY(check && check->isVisible());
+        const auto checkText = [&] {
+            return Control<QPlainTextEdit>(*check, "mUploadCheck")->toPlainText();
+        };
+        QVERIFY2(checkText().startsWith(QStringLiteral("LoTW has all 10 QSOs of the upload of ")),
+                 qPrintable(checkText()));
+
+        setSent(lost, 0);
+        setSent(kept, 0);
+        QVERIFY(simulator.configure(
+            {{"faults", QJsonArray{QJsonObject{{"path", "/lotwuser/upload"},
+                                               {"dropCalls", QJsonArray{callOf(lost)}}}}}}));
+        clickTab(window, 0);
+        press("btnAction");
+        QCOMPARE(Control<QLabel>(window, "lbLoTW")->text(),
+                 QStringLiteral("Uploading was successful ! QSO:2"));
+        press("btnCheckUploads");
+        QVERIFY2(checkText().contains(QStringLiteral("1 of 2 QSOs of the upload of ")) &&
+                     checkText().contains(QStringLiteral("  ") + callOf(lost) + QLatin1Char(' ')),
+                 qPrintable(checkText()));
+        QVERIFY(check->findChildren<QPushButton*>(QStringLiteral("btnSendAgain")).isEmpty());
+
+        clock.utc = QDateTime::currentDateTimeUtc().addSecs(73 * 3600);
+        press("btnCheckUploads");
+        const QList<QPushButton*> sendAgain =
+            check->findChildren<QPushButton*>(QStringLiteral("btnSendAgain"));
+        QCOMPARE(sendAgain.size(), 1);
+        QCOMPARE(sendAgain[0]->text(), QStringLiteral("Send again"));
+        shown.clear();
+        QTest::mouseClick(sendAgain[0], Qt::LeftButton);
+        QCOMPARE(
+            log.field(QStringLiteral("Log_Main"), lost.toLongLong(), QStringLiteral("LOTWSent")),
+            QVariant(0));
+        QCOMPARE(
+            log.field(QStringLiteral("Log_Main"), kept.toLongLong(), QStringLiteral("LOTWSent")),
+            QVariant(-1));
+        QCOMPARE(log.unsentKeys(QStringLiteral("Log_Main")), QVariantList{lost});
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith(QStringLiteral("Marked 1 QSO of the upload of ")),
+                 qPrintable(shown[0]));
+        QVERIFY(!sendAgain[0]->isEnabled());
+        window.close();
     }
 
     // Closing the window while a report is on its way would end the program's event loops under

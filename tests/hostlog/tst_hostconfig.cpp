@@ -96,6 +96,9 @@ void TestHostConfig::dayNumbers() {
 }
 
 void TestHostConfig::registryStandIn() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has the registry itself (tests/win32/tst_registryprofile)");
+#endif
     QTemporaryDir config;
     std::optional<SeamGuard> configHome;
     configHome.emplace(EnvironmentVariable("XDG_CONFIG_HOME"), QFile::encodeName(config.path()));
@@ -136,6 +139,9 @@ void TestHostConfig::registryStandIn() {
 }
 
 void TestHostConfig::specialFolder() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows asks the shell (tests/win32/tst_registryprofile)");
+#endif
     // The application-data folder is made when missing and has no trailing separator.
     QTemporaryDir dir;
     const QString data = dir.path() + QStringLiteral("/data/home");

@@ -1,4 +1,5 @@
 #include "LogFile.h"
+#include "OutsidePath.h"
 #include "TestProfile.h"
 #include "core/Error.h"
 #include "hostlog/LogDatabase.h"
@@ -32,7 +33,7 @@ void openDatabase(LogDatabase& database, const QString& driver, const QString& f
     }
     // The SQLite ODBC driver as registered by its package, else by the library's own path.
     try {
-        database.openOdbc(QStringLiteral("Driver=SQLite3;Database=") + file);
+        database.openOdbc(QStringLiteral("Driver=SQLite3;Database=") + OutsidePath(file));
     } catch (const Error&) {
         database.openOdbc(
             QStringLiteral("Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=") +

@@ -4,6 +4,7 @@
 #include "core/TextFiles.h"
 #include "services/EqslDownload.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -157,7 +158,7 @@ private Q_SLOTS:
         const QString errorList = run->programFile("eQSLErrorList.txt");
         QCOMPARE(FileBytes(errorList),
                  QByteArray("20/02/2026 07:45 JA1FT 21 FT4\r\n05/01/2026 09:30 k9zz 14 FT8\r\n"));
-        QCOMPARE(run->opened, QStringList{errorList});
+        QCOMPARE(run->opened, QStringList{QDir::toNativeSeparators(errorList)});
         QCOMPARE(run->ui.progress.last(), 100);
         QCOMPARE(run->ui.eqslDownload.since, QDate(2024, 4, 1));
         QCOMPARE(run->registryValue("eQSLDate_Date").toString(), QStringLiteral("45383"));

@@ -174,8 +174,8 @@ private Q_SLOTS:
         const Fault how = FaultNamed(fault);
 
         WorkflowRun run(simulator.settings());
-        run.ui.upload = {BinaryFolder() + QStringLiteral("/faketqsl"), QStringLiteral("Home"),
-                         false, false};
+        run.ui.upload = {BuiltProgram(QStringLiteral("faketqsl")), QStringLiteral("Home"), false,
+                         false};
         run.ui.account = {QStringLiteral("op@example.com"), clubLogPassword,
                           QStringLiteral("N0CALL")};
         // Unsent for the upload, confirmed by both services for the downloads.

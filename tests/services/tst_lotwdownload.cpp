@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "services/LotwDownload.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -171,7 +172,7 @@ private Q_SLOTS:
         // en_GB short dates (pinned in main).
         const QString errorList = run->programFile("LoTWErrorList.txt");
         QCOMPARE(FileBytes(errorList), QByteArray("10/02/2026 00:45 K2NY 3.5 BPSK31\r\n"));
-        QCOMPARE(run->opened, QStringList{errorList});
+        QCOMPARE(run->opened, QStringList{QDir::toNativeSeparators(errorList)});
 
         const QList<int>& progress = run->ui.progress;
         QCOMPARE(progress.first(), 0);

@@ -109,8 +109,8 @@ private Q_SLOTS:
         unsentBefore_ = run_->log.unsentKeys(table);
         QCOMPARE(unsentBefore_.size(), 12);
 
-        run_->ui.upload = {BinaryFolder() + QStringLiteral("/faketqsl"), QStringLiteral("Home"),
-                           false, false};
+        run_->ui.upload = {BuiltProgram(QStringLiteral("faketqsl")), QStringLiteral("Home"), false,
+                           false};
         run_->ui.account = {QStringLiteral("op@example.com"), QStringLiteral("app pass"),
                             QStringLiteral("N0CALL")};
         QVERIFY(simulator_->serve({{QStringLiteral("lotw"), lotwSection("accepted")},
@@ -168,14 +168,15 @@ private Q_SLOTS:
         QCOMPARE(files.size(), 2);
         QVERIFY(files[0].endsWith(QLatin1String(".adi")) &&
                 files[1].endsWith(QLatin1String(".tq8")));
-        // The upload is the signed file on disk, byte for byte, named by its full path.
+        // The upload is the signed file on disk, byte for byte, named by its full path in the
+        // system's form.
         QFile signedFile(logsFolder() + files[1]);
         QVERIFY(signedFile.open(QIODevice::ReadOnly));
         const QByteArray signedBytes = signedFile.readAll();
         QVERIFY(signedBytes.startsWith("\x1f\x8b"));
         QCOMPARE(PartData(uploads[0], "upfile"), signedBytes);
         QCOMPARE(PartNamed(uploads[0], "upfile")[QStringLiteral("filename")].toString(),
-                 logsFolder() + files[1]);
+                 QDir::toNativeSeparators(logsFolder() + files[1]));
         QFile adif(logsFolder() + files[0]);
         QVERIFY(adif.open(QIODevice::ReadOnly));
         QCOMPARE(adif.readAll().toUpper().count("<EOR>"), 12);
@@ -419,6 +420,9 @@ private Q_SLOTS:
     // Debian's TrustedQSL takes our command line and, without a callsign certificate, signs
     // nothing: the run ends with the clear message.
     void realTrustedQslWithoutCertificate() {
+#ifdef Q_OS_WIN
+        QSKIP("Debian's TrustedQSL is a Linux program");
+#endif
         const QString tqsl = QStringLiteral("/usr/bin/tqsl");
         if (!QFile::exists(tqsl))
             QSKIP("TrustedQSL (package trustedqsl) is not installed");

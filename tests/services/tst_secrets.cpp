@@ -110,7 +110,7 @@ private Q_SLOTS:
         run.config.log.lotwPassword = lotwPassword;
         run.config.log.eqslPassword = eqslPassword;
 
-        run.ui.upload = {BinaryFolder() + QStringLiteral("/faketqsl"), QStringLiteral("Home"), true,
+        run.ui.upload = {BuiltProgram(QStringLiteral("faketqsl")), QStringLiteral("Home"), true,
                          true};
         run.ui.account = {QStringLiteral("op@example.com"), clubLogPassword,
                           QStringLiteral("N0CALL")};

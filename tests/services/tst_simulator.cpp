@@ -1,11 +1,17 @@
 // The service simulator answers as the real services do; the workflow tests rely on it.
 #include "Simulator.h"
+#include "TestProfile.h"
+#include "adif/TagRecords.h"
 #include "services/HttpClient.h"
 #include "services/Multipart.h"
 #include "services/ServiceSettings.h"
+#include "services/TrustedQsl.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimeZone>
 #include <memory>
 
 using namespace qslsync;
@@ -45,6 +51,93 @@ QJsonObject config() {
                                 {"apiKey", "test-key"}}}};
 }
 
+const QString checkQuery =
+    QStringLiteral("/lotwuser/lotwreport.adi?login=n0call&password=lotw-pw&qso_query=1&qso_qsl=no");
+const QString lotwUploadPath = QStringLiteral("/lotwuser/upload?login=n0call&password=lotw-pw");
+
+QString lotwTime(const QDateTime& time) {
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString nowAtLotw() {
+    return lotwTime(QDateTime::currentDateTimeUtc());
+}
+
+QDateTime fromLotwTime(const QString& text) {
+    QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    time.setTimeZone(QTimeZone::utc());
+    return time;
+}
+
+// A query value as sent: the blank between date and time encoded.
+QString encoded(const QString& value) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QByteArray adifField(const char* name, const QString& value) {
+    return QStringLiteral("<%1:%2>%3")
+        .arg(QLatin1String(name))
+        .arg(value.size())
+        .arg(value)
+        .toUtf8();
+}
+
+// An exported file of QSOs written "CALL BAND MODE[/SUBMODE] yyyyMMdd hhmm".
+QByteArray exportedAdif(const QStringList& qsos) {
+    QByteArray adif = "Exported for signing\n<EOH>\n";
+    for (const QString& qso : qsos) {
+        const QStringList fields = qso.split(QLatin1Char(' '));
+        const QStringList mode = fields[2].split(QLatin1Char('/'));
+        adif += adifField("CALL", fields[0]) + adifField("BAND", fields[1]) +
+                adifField("MODE", mode[0]);
+        if (mode.size() > 1)
+            adif += adifField("SUBMODE", mode[1]);
+        adif += adifField("QSO_DATE", fields[3]) + adifField("TIME_ON", fields[4]) + "<EOR>\n";
+    }
+    return adif;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The signed file TrustedQSL's stand-in makes of those QSOs for the station location "Home";
+// empty, with its words in `why`, when it made none.
+QByteArray signedFile(const QStringList& qsos, QString* why) {
+    QTemporaryDir dir;
+    const QString adif = dir.filePath(QStringLiteral("upload.adi"));
+    if (!writeFile(dir.filePath(QStringLiteral("station_data")),
+                   "<StationDataFile>\n  <StationData name=\"Home\">\n    <CALL>N0CALL</CALL>\n"
+                   "  </StationData>\n</StationDataFile>\n") ||
+        !writeFile(adif, exportedAdif(qsos))) {
+        *why = QStringLiteral("cannot write into ") + dir.path();
+        return {};
+    }
+    QProcess tqsl;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TQSLDIR"), dir.path());
+    tqsl.setProcessEnvironment(environment);
+    tqsl.start(BuiltProgram(QStringLiteral("faketqsl")),
+               TrustedQslArguments(QStringLiteral("Home"), adif));
+    tqsl.waitForFinished(30000);
+    QFile signedFile(SignedFilePath(adif));
+    if (!signedFile.open(QIODevice::ReadOnly)) {
+        *why = tqsl.errorString() + QLatin1Char(' ') +
+               QString::fromLocal8Bit(tqsl.readAllStandardError());
+        return {};
+    }
+    return signedFile.readAll();
+}
+
+// The CALL values of the records LoTW received by now, in upload order.
+QStringList receivedCalls(const QJsonArray& received) {
+    QStringList found;
+    for (const QJsonValue& qso : received)
+        found.append(qso[QStringLiteral("CALL")].toString());
+    return found;
+}
+
 // The CALL values of a LoTW report, in order.
 QStringList calls(const QByteArray& report) {
     QStringList found;
@@ -73,13 +166,14 @@ class TestSimulator : public QObject {
     }
 
     // Posts a multipart body; returns the status and the answer.
-    QPair<int, QByteArray> post(const QString& pathAndQuery, const QStringList& fields,
-                                bool lotwLayout) {
+    QPair<int, QByteArray>
+    post(const QString& pathAndQuery, const QStringList& fields, bool lotwLayout,
+         const QByteArray& signedFile = QByteArrayLiteral("\x1f\x8b signed")) {
         ServiceSettings settings;
         settings.caCertificates = simulator->caFile();
         const QString boundary = MakeBoundary();
         const QByteArray body = lotwLayout
-                                    ? LotwUploadBody(boundary, "/logs/x.tq8", "\x1f\x8b signed")
+                                    ? LotwUploadBody(boundary, "/logs/x.tq8", signedFile)
                                     : FormUploadBody(boundary, fields, "/logs/x.adi", "<EOH>\r\n");
         const HttpAnswer answer = HttpClient(settings).post(simulator->url(pathAndQuery), body,
                                                             MultipartContentType(boundary));
@@ -88,10 +182,26 @@ class TestSimulator : public QObject {
         return {answer.status, answer.body};
     }
 
+    // Uploads the signed file of these QSOs as the program does; true when LoTW accepted it.
+    bool uploadToLotw(const QStringList& qsos) {
+        QString why;
+        const QByteArray file = signedFile(qsos, &why);
+        if (file.isEmpty()) {
+            qWarning("faketqsl made no signed file: %s", qPrintable(why));
+            return false;
+        }
+        return post(lotwUploadPath, {}, true, file).second.contains("<!-- .UPL. accepted -->");
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         simulator = std::make_unique<Simulator>(config());
         QVERIFY2(simulator->isRunning(), qPrintable(simulator->errorText()));
+    }
+
+    void init() {
+        QVERIFY(simulator->configure({{"lotw", config()["lotw"]}, {"faults", QJsonArray()}}));
+        simulator->clearLotwReceived();
     }
 
     void lotwReportFilters_data() {
@@ -148,8 +258,10 @@ private Q_SLOTS:
     }
 
     void lotwWrongLogin() {
-        for (const char* query : {"login=n0call&password=LOTW-PW&qso_query=1",
-                                  "login=other&password=lotw-pw&qso_query=1", "qso_query=1"}) {
+        for (const char* query :
+             {"login=n0call&password=LOTW-PW&qso_query=1",
+              "login=other&password=lotw-pw&qso_query=1", "qso_query=1",
+              "login=n0call&password=x&qso_query=1&qso_qsl=no&qso_qsorxsince=2026-01-01"}) {
             const QByteArray page = get(QStringLiteral("/lotwuser/lotwreport.adi?") + query);
             QVERIFY2(page.contains("<I>Username/password incorrect</I>"), query);
             QVERIFY(!page.contains("<eoh>"));
@@ -195,6 +307,167 @@ private Q_SLOTS:
         QCOMPARE(part["filename"].toString(), QStringLiteral("/logs/x.tq8"));
         QCOMPARE(QByteArray::fromBase64(part["data"].toString().toLatin1()),
                  QByteArray("\x1f\x8b signed"));
+    }
+
+    void uploadedQsosReported() {
+        // A QSO LoTW held before, not confirmed yet, is listed beside those of the upload.
+        QJsonObject lotw = config()["lotw"].toObject();
+        QJsonArray held = lotw["confirmations"].toArray();
+        held.append(QJsonObject{{"CALL", "K1CFG"},
+                                {"BAND", "40M"},
+                                {"MODE", "CW"},
+                                {"QSO_DATE", "20260105"},
+                                {"TIME_ON", "100000"},
+                                {"QSL_RCVD", "N"},
+                                {"APP_LoTW_RXQSO", "2026-01-05 10:20:00"}});
+        lotw["confirmations"] = held;
+        QVERIFY(simulator->configure({{"lotw", lotw}}));
+        const QString before = nowAtLotw();
+        QVERIFY(uploadToLotw({"W1AW 20M FT8 20261201 1815", "G4ABC 40M SSB/USB 20261201 1900",
+                              "K2XY 20M MFSK/FT4 20261202 0700", "DL1ABC 80M CW 20261202 2100",
+                              "JA1ZZZ 20M SSTV 20261203 0030"}));
+        const QString after = nowAtLotw();
+
+        const QByteArray report = get(checkQuery + "&qso_qsorxsince=2026-01-01");
+        QVERIFY2(report.startsWith("ARRL Logbook of the World Status Report\n"),
+                 report.constData());
+        QVERIFY(report.contains(
+            "    QSL ONLY: NO\nQSO RX SINCE: 2026-01-01 00:00:00 (user supplied value)\n"));
+        QVERIFY(report.endsWith("<eor>\n\n<APP_LoTW_EOF>\n"));
+        QCOMPARE(calls(report),
+                 (QStringList{"W1AW", "G4ABC", "K2XY", "DL1ABC", "JA1ZZZ", "K1CFG"}));
+        const QList<TagRecord> records = ReadTagRecords(report);
+        QCOMPARE(records.size(), 6);
+        const QString received = records[0].value("APP_LOTW_RXQSO");
+        QVERIFY2(before <= received && received <= after, qPrintable(received));
+        QVERIFY(report.contains("<APP_LoTW_LASTQSORX:19>" + received.toUtf8() +
+                                "\n\n<APP_LoTW_NUMREC:1>6\n\n<eoh>\n\n<CALL:4>W1AW\n"));
+        // The mode as signed (a submode stays one), with LoTW's group of it.
+        const QStringList modes{"FT8 DATA", "USB PHONE", "FT4 DATA", "CW CW", "SSTV IMAGE"};
+        for (qsizetype i = 0; i < modes.size(); ++i) {
+            QCOMPARE(records[i].value("MODE") + ' ' + records[i].value("APP_LOTW_MODEGROUP"),
+                     modes[i]);
+            QCOMPARE(records[i].value("APP_LOTW_RXQSO"), received);
+            QCOMPARE(records[i].value("QSL_RCVD"), QStringLiteral("N"));
+        }
+        QVERIFY2(report.contains("<eoh>\n\n<CALL:4>W1AW\n<BAND:3>20M\n<MODE:3>FT8\n"
+                                 "<APP_LoTW_MODEGROUP:4>DATA\n<QSO_DATE:8>20261201\n"
+                                 "<APP_LoTW_RXQSO:19>" +
+                                 received.toUtf8() +
+                                 " // QSO record inserted/modified at LoTW\n<TIME_ON:6>181500\n"
+                                 "<APP_LoTW_QSO_TIMESTAMP:20>2026-12-01T18:15:00Z // QSO Date & "
+                                 "Time; ISO-8601\n<QSL_RCVD:1>N\n<eor>\n\n<CALL:5>G4ABC\n"),
+                 report.constData());
+
+        const QJsonArray listed = simulator->lotwReceived();
+        QCOMPARE(receivedCalls(listed), (QStringList{"W1AW", "G4ABC", "K2XY", "DL1ABC", "JA1ZZZ"}));
+        QCOMPARE(listed.at(2)["QSO_DATE"].toString(), QStringLiteral("20261202"));
+        QCOMPARE(listed.at(2)["TIME_ON"].toString(), QStringLiteral("070000"));
+        QCOMPARE(listed.at(2)["APP_LoTW_RXQSO"].toString(), received);
+        QCOMPARE(listed.at(2)["uploaded"].toString(), received);
+        // Received is not confirmed.
+        QCOMPARE(calls(get("/lotwuser/lotwreport.adi?login=n0call&password=lotw-pw&qso_query=1&"
+                           "qso_qslsince=2026-01-01")),
+                 QStringList{"K1ABC"});
+    }
+
+    void qsoRxSinceIsOnOrAfter() {
+        QVERIFY(uploadToLotw({"W1AW 20M FT8 20261201 1815"}));
+        const QString received = simulator->lotwReceived().at(0)["APP_LoTW_RXQSO"].toString();
+        const QDateTime time = fromLotwTime(received);
+        QVERIFY(time.isValid());
+        const QList<QPair<QString, bool>> cases{{received, true},
+                                                {lotwTime(time.addSecs(1)), false},
+                                                {received.left(10), true},
+                                                {lotwTime(time.addDays(1)).left(10), false}};
+        for (const auto& [since, listed] : cases) {
+            const QByteArray report = get(checkQuery + "&qso_qsorxsince=" + encoded(since));
+            QVERIFY2(report.endsWith("<APP_LoTW_EOF>\n"), report.constData());
+            QCOMPARE(calls(report), listed ? QStringList{"W1AW"} : QStringList());
+        }
+    }
+
+    void processingDelay() {
+        QVERIFY(simulator->setLotwProcessingDelay(3600));
+        const QString before = nowAtLotw();
+        QVERIFY(uploadToLotw({"W1AW 20M FT8 20261201 1815"}));
+        const QString report = checkQuery + "&qso_qsorxsince=" + encoded(before);
+        QCOMPARE(calls(get(report)), QStringList());
+        const QString uploaded = simulator->lotwReceived().at(0)["uploaded"].toString();
+        QCOMPARE(simulator->lotwReceived().at(0)["APP_LoTW_RXQSO"].toString(),
+                 lotwTime(fromLotwTime(uploaded).addSecs(3600)));
+
+        // A shorter delay holds for the QSOs still waiting; one that has run out lets them in.
+        QVERIFY(simulator->setLotwProcessingDelay(1800));
+        QCOMPARE(simulator->lotwReceived().at(0)["APP_LoTW_RXQSO"].toString(),
+                 lotwTime(fromLotwTime(uploaded).addSecs(1800)));
+        QCOMPARE(calls(get(report)), QStringList());
+        QVERIFY(simulator->setLotwProcessingDelay(0));
+        const QString after = nowAtLotw();
+        const QList<TagRecord> records = ReadTagRecords(get(report));
+        QCOMPARE(records.size(), 1);
+        const QString received = records[0].value("APP_LOTW_RXQSO");
+        QVERIFY2(uploaded <= received && received <= after, qPrintable(received));
+    }
+
+    void lostUploads_data() {
+        QTest::addColumn<QJsonArray>("faults");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("file"); // empty: the signed file of W1AW and K2XY
+        QTest::addColumn<QStringList>("received");
+        const auto once = [](QJsonObject rule) {
+            rule.insert("times", 1);
+            return QJsonArray{rule};
+        };
+        const QString upload = QStringLiteral("/lotwuser/upload");
+        QTest::newRow("one call dropped")
+            << once({{"path", upload}, {"dropCalls", QJsonArray{"w1aw"}}}) << lotwUploadPath
+            << QByteArray() << QStringList{"K2XY"};
+        QTest::newRow("whole file lost") << once({{"path", upload}, {"dropCalls", QJsonArray{"*"}}})
+                                         << lotwUploadPath << QByteArray() << QStringList{};
+        QTest::newRow("TrustedQSL's path")
+            << once({{"path", "/lotw/upload"}, {"dropCalls", QJsonArray{"K2XY"}}}) << "/lotw/upload"
+            << QByteArray() << QStringList{"W1AW"};
+        QTest::newRow("upload failed") << once({{"path", upload}, {"status", 500}})
+                                       << lotwUploadPath << QByteArray() << QStringList{};
+        QTest::newRow("answer cut, file arrived")
+            << once({{"path", upload}, {"cutShort", true}}) << lotwUploadPath << QByteArray()
+            << QStringList{"W1AW", "K2XY"};
+        QTest::newRow("wrong login") << QJsonArray() << "/lotwuser/upload?login=n0call&password=x"
+                                     << QByteArray() << QStringList{};
+        QTest::newRow("not a signed file")
+            << QJsonArray() << lotwUploadPath << QByteArray("\x1f\x8b signed") << QStringList{};
+    }
+
+    void lostUploads() {
+        QFETCH(QJsonArray, faults);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, received);
+        const QStringList qsos{"W1AW 20M FT8 20261201 1815", "K2XY 20M CW 20261201 1830"};
+        QString why;
+        const QByteArray signedQsos = signedFile(qsos, &why);
+        QVERIFY2(!signedQsos.isEmpty(), qPrintable(why));
+        QVERIFY(simulator->configure({{"faults", faults}}));
+        post(path, {}, true, file.isEmpty() ? signedQsos : file);
+        QCOMPARE(receivedCalls(simulator->lotwReceived()), received);
+        // The fault was for that upload only.
+        QVERIFY(uploadToLotw(qsos));
+        QCOMPARE(receivedCalls(simulator->lotwReceived()),
+                 received + QStringList({"W1AW", "K2XY"}));
+    }
+
+    void faultRulesChooseByQuery() {
+        QVERIFY(simulator->configure(
+            {{"faults", QJsonArray{QJsonObject{{"path", "/lotwuser/lotwreport.adi"},
+                                               {"query", QJsonObject{{"qso_qsl", "no"}}},
+                                               {"status", 503},
+                                               {"body", "Service Unavailable"}}}}}));
+        const QString report =
+            QStringLiteral("/lotwuser/lotwreport.adi?login=n0call&password=lotw-pw&qso_query=1");
+        QCOMPARE(get(report + "&qso_qsl=NO", 503), QByteArray("Service Unavailable"));
+        QVERIFY(get(report + "&qso_qsl=yes").endsWith("<APP_LoTW_EOF>\n"));
+        QVERIFY(get(report).endsWith("<APP_LoTW_EOF>\n"));
     }
 
     void eqslInboxAndFile() {

@@ -72,6 +72,9 @@ void TestStartup::loadsTheDemoProfile() {
 }
 
 void TestStartup::keysThatCannotOpenAreSkipped() {
+#ifdef Q_OS_WIN
+    QSKIP("a stand-in that cannot open is Linux's; Windows opens the registry");
+#endif
     TestProfile profile(5, QStringLiteral("/usr/bin/tqsl"));
     // A configuration folder that cannot be made (a file stands where its parent would be).
     const QString blocked = profile.root() + QStringLiteral("/not-a-folder");

@@ -118,8 +118,8 @@ class TestStorageFaults : public QObject {
     // K1ABC in the current log, W1AW in the other log of its set; ZZ9ZZ is in none.
     std::unique_ptr<WorkflowRun> newRun() {
         auto run = std::make_unique<WorkflowRun>(simulator.settings());
-        run->ui.upload = {BinaryFolder() + QStringLiteral("/faketqsl"), QStringLiteral("Home"),
-                          false, false};
+        run->ui.upload = {BuiltProgram(QStringLiteral("faketqsl")), QStringLiteral("Home"), false,
+                          false};
         keys_ = {run->log.insert("Log_Main", {"K1ABC", "2024-03-15", "12:00:00", 14, "FT8"}),
                  run->log.insert("Log_Portable", {"W1AW", "2024-03-15", "12:00:00", 14, "FT8"})};
         simulator.clearRequests();
@@ -325,6 +325,29 @@ private Q_SLOTS:
         QCOMPARE(run->log.dump(run->allTables()), before);
         QCOMPARE(RequestsTo(simulator.requests(), "/lotwuser/upload").size(), 0);
         QVERIFY(QDir(run->config.installPath + "LoTW Logs").entryList({"*.tq8"}).isEmpty());
+        expectDatesKept(*run);
+    }
+
+    // The journal cannot be written: the run stops with the journal's message once the report is
+    // saved or the export signed, before anything in the log changes, and nothing is uploaded.
+    void journalCannotBeWritten_data() {
+        QTest::addColumn<TestedWorkflow>("workflow");
+        QTest::newRow("LoTW upload") << TestedWorkflow::LotwUpload;
+        QTest::newRow("LoTW download") << TestedWorkflow::LotwDownload;
+        QTest::newRow("eQSL download") << TestedWorkflow::EqslDownload;
+    }
+    void journalCannotBeWritten() {
+        QFETCH(TestedWorkflow, workflow);
+        auto run = newRun();
+        const QString journal = run->profile.journal().file();
+        Obstruct(journal);
+        const QString before = run->log.dump(run->allTables());
+
+        const QString message = run->errorOf(workflow);
+        QVERIFY2(message.contains(journal), qPrintable(message));
+        QVERIFY2(message.contains(QLatin1String("journal")), qPrintable(message));
+        QCOMPARE(run->log.dump(run->allTables()), before);
+        QCOMPARE(RequestsTo(simulator.requests(), "/lotwuser/upload").size(), 0);
         expectDatesKept(*run);
     }
 };

@@ -126,6 +126,9 @@ void TestTrustedQsl::stationLocations() {
 }
 
 void TestTrustedQsl::stationFile() {
+#ifdef Q_OS_WIN
+    QSKIP("Linux's ~/.tqsl; Windows' %APPDATA% is in tests/win32/tst_registryprofile");
+#endif
     QTemporaryDir dir;
     QCOMPARE(ReadStationLocations(dir.path() + QStringLiteral("/missing")), QStringList());
     {

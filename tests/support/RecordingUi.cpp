@@ -1,5 +1,7 @@
 #include "RecordingUi.h"
 
+#include "core/WaitPoint.h"
+
 namespace qslsync {
 
 QStringList RecordingUi::messageTexts() const {
@@ -10,6 +12,8 @@ QStringList RecordingUi::messageTexts() const {
 }
 
 void RecordingUi::showMessage(MessageIcon icon, const QString& text) {
+    // As the window does: a box waits for the user.
+    BeforeWaiting();
     messages.append({icon, text});
     if (onMessage)
         onMessage(messages.last());

@@ -32,8 +32,14 @@ public:
     QStringList clubLogInfo; // every line added, across openings
     int clubLogOpened = 0;
     int clubLogClosed = 0;
+    QList<UploadCheckReport> uploadChecks;
+    // The services whose unmatched confirmations the window was asked to show.
+    QList<ReportForm> unmatchedShown;
     // Called while a message box would wait for the user.
     std::function<void(const Message&)> onMessage;
+    // Every preview shown; answered by onPreview ("Apply" when it returns true), else cancelled.
+    QList<ChangePreview> previews;
+    std::function<bool(const ChangePreview&)> onPreview;
 
     QString result(ResultLabel label) const { return results[static_cast<int>(label)]; }
     QStringList messageTexts() const;
@@ -53,9 +59,15 @@ public:
     }
     CopyOptions copyOptions() override { return copy; }
     ClubLogAccount clubLogAccount() override { return account; }
+    void showUploadCheck(const UploadCheckReport& report) override { uploadChecks.append(report); }
+    bool confirmPreview(const ChangePreview& preview) override {
+        previews.append(preview);
+        return onPreview && onPreview(preview);
+    }
     void openClubLogInfo() override { ++clubLogOpened; }
     void addClubLogInfoLine(const QString& line) override { clubLogInfo.append(line); }
     void closeClubLogInfo() override { ++clubLogClosed; }
+    void showUnmatched(ReportForm form) override { unmatchedShown.append(form); }
 };
 
 } // namespace qslsync

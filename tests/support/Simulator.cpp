@@ -5,11 +5,9 @@
 #include "services/LotwIni.h"
 #include "services/ServiceSettings.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QTcpServer>
 
 namespace qslsync {
@@ -22,34 +20,9 @@ Simulator::Simulator(const QJsonObject& config) : config_(config) {
         return;
     }
     file.close();
-    process_.setProgram(BinaryFolder() + QStringLiteral("/qslsync-simulator"));
-    process_.setArguments(
-        {QStringLiteral("--config"), configFile, QStringLiteral("--ca-out"), caFile()});
-    process_.start();
-    const QRegularExpression portLine(QStringLiteral("^listening on (\\d+)"));
-    QDeadlineTimer deadline(20000);
-    QByteArray output;
-    while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning) {
-        process_.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
-        output += process_.readAllStandardOutput();
-        const auto match = portLine.match(QString::fromUtf8(output));
-        if (match.hasMatch()) {
-            port_ = match.captured(1).toInt();
-            return;
-        }
-    }
-    errorText_ = QStringLiteral("the simulator did not start: ") +
-                 QString::fromLocal8Bit(process_.readAllStandardError()) + process_.errorString();
-}
-
-Simulator::~Simulator() {
-    if (process_.state() == QProcess::NotRunning)
-        return;
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
+    port_ = process_.start(configFile, caFile());
+    if (port_ == 0)
+        errorText_ = process_.errorText();
 }
 
 QString Simulator::baseUrl() const {
@@ -88,6 +61,22 @@ QJsonArray Simulator::requests() const {
 
 void Simulator::clearRequests() {
     control(QStringLiteral("DELETE"), QStringLiteral("/_sim/requests"));
+}
+
+QJsonArray Simulator::lotwReceived() const {
+    return QJsonDocument::fromJson(
+               control(QStringLiteral("GET"), QStringLiteral("/_sim/lotw/received")))
+        .array();
+}
+
+void Simulator::clearLotwReceived() {
+    control(QStringLiteral("DELETE"), QStringLiteral("/_sim/lotw/received"));
+}
+
+bool Simulator::setLotwProcessingDelay(qint64 seconds) {
+    QJsonObject lotw = config_[QStringLiteral("lotw")].toObject();
+    lotw.insert(QStringLiteral("processingDelaySeconds"), seconds);
+    return configure({{QStringLiteral("lotw"), lotw}});
 }
 
 bool Simulator::serve(const QJsonObject& sections) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "SimulatorProcess.h"
 #include "services/ServiceSettings.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -16,7 +16,6 @@ class Simulator {
 public:
     // Starts the simulator with that configuration; check isRunning() before use.
     explicit Simulator(const QJsonObject& config = {});
-    ~Simulator();
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
 
@@ -34,6 +33,13 @@ public:
     // Every service request received so far, oldest first.
     QJsonArray requests() const;
     void clearRequests();
+    // The QSOs LoTW took from accepted uploads, those still waiting for processing included:
+    // CALL, BAND, MODE, APP_LoTW_MODEGROUP, QSO_DATE, TIME_ON, APP_LoTW_RXQSO, uploaded.
+    QJsonArray lotwReceived() const;
+    void clearLotwReceived();
+    // How long LoTW takes to process an upload (lotw.processingDelaySeconds); QSOs still waiting
+    // take the new delay, those it has run out for are processed at once.
+    bool setLotwProcessingDelay(qint64 seconds);
     // Configures the sections for a new case and forgets the requests received before.
     bool serve(const QJsonObject& sections);
     // The request line's target (path and query) of every request received so far.
@@ -55,7 +61,7 @@ private:
     QString apiKey() const;
 
     QTemporaryDir dir_;
-    QProcess process_;
+    SimulatorProcess process_;
     QJsonObject config_;
     int port_ = 0;
     QString errorText_;

@@ -21,10 +21,27 @@ TestProfile::TestProfile(int qsosPerLog, const QString& trustedQslPath) {
     seams_.replace(EnvironmentVariable("XDG_CONFIG_HOME"), QFile::encodeName(options.configHome));
     seams_.replace(EnvironmentVariable("TQSLDIR"),
                    QFile::encodeName(dir_.path() + QStringLiteral("/tqsl")));
+    seams_.replace(EnvironmentVariable("XDG_DATA_HOME"),
+                   QFile::encodeName(dir_.path() + QStringLiteral("/data")));
+#ifdef Q_OS_WIN
+    // Windows has no XDG_DATA_HOME; the journal lies in the profile's folder all the same.
+    journal_ = std::make_unique<Journal>(dir_.path() + QStringLiteral("/data/journal.sqlite"));
+#else
+    journal_ = std::make_unique<Journal>(Journal::defaultFile());
+#endif
+    seams_.replace(Journal::setCurrent, journal_.get());
     QDir().mkpath(programFolder());
     QFile::copy(BinaryFolder() + QStringLiteral("/Submode.txt"),
                 programFolder() + QStringLiteral("Submode.txt"));
     seams_.replace(SetProgramFolder, programFolder());
+}
+
+// On Windows the profile's settings are the user's registry key, which the next test must find
+// empty. (The Windows tests run one at a time.)
+TestProfile::~TestProfile() {
+#ifdef Q_OS_WIN
+    QSettings(profile_.registryFile, RegistryFormat()).remove(QStringLiteral("Morvex_Log3"));
+#endif
 }
 
 HostConfig TestProfile::hostConfig() const {
@@ -41,11 +58,11 @@ HostConfig TestProfile::hostConfig() const {
 }
 
 QVariant TestProfile::registryValue(const QString& key) const {
-    return QSettings(profile_.registryFile, QSettings::IniFormat).value(key);
+    return QSettings(profile_.registryFile, RegistryFormat()).value(key);
 }
 
 void TestProfile::setRegistryValue(const QString& key, const QVariant& value) {
-    QSettings registry(profile_.registryFile, QSettings::IniFormat);
+    QSettings registry(profile_.registryFile, RegistryFormat());
     if (value.isNull())
         registry.remove(key);
     else
@@ -58,6 +75,14 @@ QString TestProfile::programFolder() const {
 
 QString BinaryFolder() {
     return qEnvironmentVariable("QSLSYNC_BIN_DIR");
+}
+
+QString BuiltProgram(const QString& name) {
+#ifdef Q_OS_WIN
+    return BinaryFolder() + QLatin1Char('/') + name + QStringLiteral(".exe");
+#else
+    return BinaryFolder() + QLatin1Char('/') + name;
+#endif
 }
 
 QString TestDataFile(const QString& name) {

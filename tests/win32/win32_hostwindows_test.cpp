@@ -107,6 +107,44 @@ void checkWholeChain() {
     checkNotFound("no entry window");
 }
 
+// A host logger that has stopped handling messages: its windows belong to a thread that waits
+// until it is released (or 20 seconds at most, so that a sender without a time-out gets its
+// answer late instead of never) and only then handles what was sent to it.
+struct HungHost {
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+};
+
+DWORD WINAPI runHungHost(void* parameter) {
+    auto* host = static_cast<HungHost*>(parameter);
+    const HWND entryWindow = create(L"TfmEditNewQso", nullptr, L"QSO");
+    create(L"TRxDBLookupCombo", create(L"TToolBar", entryWindow), L"Main");
+    SetEvent(host->ready);
+    WaitForSingleObject(host->release, 20000);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+    DestroyWindow(entryWindow);
+    return 0;
+}
+
+void checkHungHost() {
+    std::printf("case: host logger that does not answer\n");
+    HungHost host;
+    const HANDLE thread = CreateThread(nullptr, 0, runHungHost, &host, 0, nullptr);
+    WaitForSingleObject(host.ready, INFINITE);
+
+    check(!qslsync::win32::ReadLogSelectorText().has_value(),
+          "no text is read from a host logger that does not answer");
+    check(!qslsync::win32::ClickLogSelector(),
+          "the click reports that the host logger did not take it");
+
+    SetEvent(host.release);
+    WaitForSingleObject(thread, INFINITE);
+    for (const HANDLE handle : {thread, host.ready, host.release})
+        CloseHandle(handle);
+}
+
 void checkAppDataFolder() {
     std::printf("case: application-data folder\n");
     const std::wstring folder = qslsync::win32::SpecialFolderPath(CSIDL_APPDATA);
@@ -127,6 +165,7 @@ int main() {
 
     checkNotFound("no host logger windows at all");
     checkWholeChain();
+    checkHungHost();
     checkAppDataFolder();
 
     std::printf(failures ? "%d check(s) failed\n" : "all checks passed\n", failures);

@@ -214,7 +214,9 @@ void writeDatabase(const QString& path, int qsosPerLog, unsigned seed) {
 
 void writeRegistry(const QString& file, const DemoProfileOptions& options,
                    const QString& installPath) {
-    QSettings registry(file, QSettings::IniFormat);
+    QSettings registry(file, RegistryFormat());
+    // The profile replaces whatever an earlier one left (the Windows registry outlives it).
+    registry.remove(QStringLiteral("Morvex_Log3"));
     registry.setValue(QStringLiteral("Morvex_Log3/InstallPath"), installPath);
     registry.setValue(QStringLiteral("Morvex_Log3/TfmEditNewQso/TrustedQSLPatch"),
                       options.trustedQslPath);
@@ -233,6 +235,14 @@ void writeRegistry(const QString& file, const DemoProfileOptions& options,
 
 } // namespace
 
+QSettings::Format RegistryFormat() {
+#ifdef Q_OS_WIN
+    return QSettings::NativeFormat;
+#else
+    return QSettings::IniFormat;
+#endif
+}
+
 DemoProfile BuildDemoProfile(const DemoProfileOptions& options) {
     DemoProfile profile;
     profile.installPath =
@@ -250,8 +260,12 @@ DemoProfile BuildDemoProfile(const DemoProfileOptions& options) {
     writeFile(profile.installPath + QStringLiteral("Morvex_Log3.ini"),
               "[EditNewQso]\r\nLogName=Main\r\n");
 
+#ifdef Q_OS_WIN
+    profile.registryFile = QStringLiteral("HKEY_CURRENT_USER\\Software");
+#else
     makeFolder(options.configHome + QStringLiteral("/Morvex_Log3"));
     profile.registryFile = options.configHome + QStringLiteral("/Morvex_Log3/registry.ini");
+#endif
     writeRegistry(profile.registryFile, options, profile.installPath);
 
     makeFolder(options.root + QStringLiteral("/tqsl"));

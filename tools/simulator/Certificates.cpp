@@ -1,5 +1,6 @@
 #include "Certificates.h"
 
+#include <openssl/ecdsa.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
@@ -30,6 +31,21 @@ void addExtension(X509* certificate, X509* issuer, int nid, const char* value) {
     check(extension != nullptr, value);
     check(X509_add_ext(certificate, extension, -1) == 1, value);
     X509_EXTENSION_free(extension);
+}
+
+// Whether both numbers of the certificate's ECDSA signature fill the curve's 32 bytes. Wine's
+// certificate check (crypt32) joins them without padding, so under Wine a certificate whose r or
+// s happens to be shorter (1 time in 128) fails as "The signature of the certificate is invalid".
+bool fullLengthSignature(const X509* certificate) {
+    const ASN1_BIT_STRING* signature = nullptr;
+    X509_get0_signature(&signature, nullptr, certificate);
+    const unsigned char* bytes = signature->data;
+    ECDSA_SIG* numbers = d2i_ECDSA_SIG(nullptr, &bytes, signature->length);
+    check(numbers != nullptr, "reading the signature");
+    const bool full = BN_num_bytes(ECDSA_SIG_get0_r(numbers)) == 32 &&
+                      BN_num_bytes(ECDSA_SIG_get0_s(numbers)) == 32;
+    ECDSA_SIG_free(numbers);
+    return full;
 }
 
 // issuer == nullptr makes a self-signed certificate.
@@ -67,7 +83,10 @@ Certificate makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer,
         addExtension(cert, signer, NID_basic_constraints, "critical,CA:TRUE");
         addExtension(cert, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
     }
-    check(X509_sign(cert, issuer ? issuerKey : key, EVP_sha256()) > 0, "signing");
+    // Each signing draws a new random nonce, so a signature of full length comes soon.
+    do
+        check(X509_sign(cert, issuer ? issuerKey : key, EVP_sha256()) > 0, "signing");
+    while (!fullLengthSignature(cert));
     return certificate;
 }
 

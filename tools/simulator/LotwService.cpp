@@ -103,7 +103,8 @@ QByteArray recordText(const QJsonObject& record, bool withDetail, bool withMyDet
 
 } // namespace
 
-Reply LotwReport(const ServiceRequest& request, const QJsonObject& lotw, const QDateTime& nowUtc) {
+Reply LotwReport(const ServiceRequest& request, const QJsonObject& lotw,
+                 const QList<QJsonObject>& received, const QDateTime& nowUtc) {
     if (!loginAccepted(request, lotw))
         return loginRefused();
     const bool qslOnly = request.param("qso_qsl").compare("no", Qt::CaseInsensitive) != 0;
@@ -119,10 +120,14 @@ Reply LotwReport(const ServiceRequest& request, const QJsonObject& lotw, const Q
         return reply;
     }
 
+    QList<QJsonObject> candidates;
+    for (const QJsonValue& value : lotw["confirmations"].toArray())
+        candidates.append(completed(value.toObject()));
+    for (const QJsonObject& record : received)
+        candidates.append(completed(record));
     QList<QJsonObject> records;
     if (request.param("qso_query") == QStringLiteral("1")) {
-        for (const QJsonValue& value : lotw["confirmations"].toArray()) {
-            const QJsonObject record = completed(value.toObject());
+        for (const QJsonObject& record : candidates) {
             const QString date = record["QSO_DATE"].toString();
             if (qslOnly && record["QSL_RCVD"].toString() != QStringLiteral("Y"))
                 continue;
@@ -166,7 +171,8 @@ Reply LotwReport(const ServiceRequest& request, const QJsonObject& lotw, const Q
     return reply;
 }
 
-Reply LotwUpload(const ServiceRequest& request, const QJsonObject& lotw, bool checkLogin) {
+Reply LotwUpload(const ServiceRequest& request, const QJsonObject& lotw, bool checkLogin,
+                 QByteArray* acceptedFile) {
     const QJsonObject upload = lotw["upload"].toObject();
     QString message = upload["message"].toString(QStringLiteral("File queued for processing"));
     bool accepted = upload["verdict"].toString(QStringLiteral("accepted")) == "accepted";
@@ -178,6 +184,8 @@ Reply LotwUpload(const ServiceRequest& request, const QJsonObject& lotw, bool ch
         accepted = false;
         message = QStringLiteral("No file was uploaded");
     }
+    if (accepted)
+        *acceptedFile = file->data;
     Reply reply;
     reply.body = page(QStringLiteral("Logbook File Upload"),
                       QStringLiteral("<h1>Logbook File Upload</h1>\n<!-- .UPL. %1 -->\n"

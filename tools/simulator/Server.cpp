@@ -62,6 +62,12 @@ void control(const httplib::Request& req, httplib::Response& res, SimulatorState
         sendJson(res, QJsonDocument(state.requests()));
         return;
     }
+    if (req.path == "/_sim/lotw/received") {
+        if (req.method == "DELETE")
+            state.clearLotwReceived();
+        sendJson(res, QJsonDocument(state.lotwReceived()));
+        return;
+    }
     if (req.path == "/_sim/config") {
         if (req.method == "POST" || req.method == "PUT") {
             QJsonParseError error;

@@ -15,10 +15,14 @@ QByteArray AdifField(const QString& name, const QString& value);
 bool SameLogin(const QString& user, const QString& password, const QString& expectedUser,
                const QString& expectedPassword);
 
-// GET /lotwuser/lotwreport.adi
-Reply LotwReport(const ServiceRequest& request, const QJsonObject& lotw, const QDateTime& nowUtc);
-// POST /lotwuser/upload (login in the query) and /lotw/upload (TrustedQSL's way, no login).
-Reply LotwUpload(const ServiceRequest& request, const QJsonObject& lotw, bool checkLogin);
+// GET /lotwuser/lotwreport.adi: the configured records and the `received` QSOs of uploads
+// (records with APP_LoTW_RXQSO and QSL_RCVD N).
+Reply LotwReport(const ServiceRequest& request, const QJsonObject& lotw,
+                 const QList<QJsonObject>& received, const QDateTime& nowUtc);
+// POST /lotwuser/upload (login in the query) and /lotw/upload (TrustedQSL's way, no login);
+// fills `acceptedFile` with the uploaded file when it is accepted.
+Reply LotwUpload(const ServiceRequest& request, const QJsonObject& lotw, bool checkLogin,
+                 QByteArray* acceptedFile);
 
 // The inbox file the eQSL page links to.
 struct EqslDownload {

@@ -64,6 +64,12 @@ int main(int argc, char* argv[]) {
                 return fail("cannot write " + parser.value(caOutOption));
             server = std::make_unique<httplib::SSLServer>(identity.certificate.get(),
                                                           identity.key.get());
+            // The whole chain, as real services send it: a client that is given only the
+            // authority (Schannel on Windows) cannot link the server's certificate to it
+            // without it.
+            if (server->is_valid() &&
+                SSL_CTX_add1_chain_cert(server->ssl_context(), identity.authority.get()) != 1)
+                return fail("the TLS set-up failed (certificate chain)");
         } catch (const std::exception& error) {
             return fail(QString::fromUtf8(error.what()));
         }
