@@ -33,6 +33,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -40,7 +41,9 @@
 #include <QSqlRecord>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace qslsync;
 
@@ -59,6 +62,12 @@ long peakMemoryKiB() {
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+void syncToDisk(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
+        qFatal("cannot write %s to the disk", qPrintable(path));
 }
 
 double secondsOf(const QElapsedTimer& timer) {
@@ -311,6 +320,9 @@ int runChild(const Case& c, const QString& method, int sample, const Prepared& p
     QFile::remove(profile.profile().databaseFile);
     if (!QFile::copy(prepared.databaseFile, profile.profile().databaseFile))
         qFatal("cannot copy the prepared log set");
+    // The copy goes to the disk now: otherwise the method's first commit would wait for tens of
+    // megabytes of it, sooner or later as the system writes it back, and the times would scatter.
+    syncToDisk(profile.profile().databaseFile);
     const long baseKiB = peakMemoryKiB();
 
     LogDatabase database(QStringLiteral("bench"));
@@ -346,6 +358,9 @@ int runChild(const Case& c, const QString& method, int sample, const Prepared& p
 }
 
 Figures runInChild(const Case& c, const QString& method, const Prepared& prepared, int sample = 0) {
+    // What the method before left for the system to write back (today's method alone syncs tens
+    // of thousands of commits) goes to the disk before this one starts.
+    ::sync();
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
@@ -381,9 +396,16 @@ int main(int argc, char** argv) {
         return runChild(Case{args[0], args[1].toInt(), args[2].toInt()}, args[3], args[4].toInt(),
                         Prepared{args[5], args[6], args[7], args[8]});
 
-    // "bench_matching lotw 50000" runs only that form and report size.
+    // "bench_matching lotw 50000" runs only that form and report size; a third argument such as
+    // "workflow,grouped" only those methods (workflow, today, floor, grouped, plain); a fourth
+    // runs each method that many times and shows the median.
     const QString onlyForm = args.value(0);
     const int onlyReportSize = args.value(1).toInt();
+    const QStringList onlyMethods = args.value(2).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const int repeats = std::max(1, args.value(3).toInt());
+    const auto wanted = [&onlyMethods](const char* method) {
+        return onlyMethods.isEmpty() || onlyMethods.contains(QLatin1String(method));
+    };
     std::printf("%-5s %7s %8s  %-9s %9s %9s %10s %9s %7s %9s %8s\n", "form", "R", "L per log",
                 "method", "match s", "total s", "records/s", "confirmed", "edited", "peak MiB",
                 "gap ms");
@@ -422,28 +444,70 @@ int main(int argc, char** argv) {
             prepared.baseUrl = simulator.baseUrl();
             prepared.caFile = simulator.caFile();
 
-            const Figures workflow = runInChild(c, QStringLiteral("workflow"), prepared);
-            printRow(c, "workflow", workflow);
-            const Figures unjournaled = runInChild(c, QStringLiteral("unjournaled"), prepared);
-            printRow(c, "today", unjournaled, "no journal, each edit committed at once");
-            const Figures floor = runInChild(c, QStringLiteral("floor"), prepared);
-            printRow(c, "floor", floor);
-            const Figures grouped = runInChild(c, QStringLiteral("grouped"), prepared);
-            printRow(c, "floor 200ms", grouped, "edits committed every 200 ms");
-            const Figures plain = runInChild(c, QStringLiteral("plain"), prepared, sample);
-            const QByteArray note = sample < reportSize
-                                        ? QStringLiteral("first %1 records, time x %2")
-                                              .arg(sample)
-                                              .arg(reportSize / sample)
-                                              .toUtf8()
-                                        : QByteArray();
-            printRow(c, "plain", plain, note.constData());
-            std::printf("      ratios: workflow / floor = %.2f, plain / workflow = %.1f\n",
-                        workflow.seconds / floor.seconds, plain.seconds / workflow.seconds);
-            std::printf("      journal on: workflow / today = %.2f (target <= 0.5), workflow / "
-                        "floor 200ms = %.2f (target <= 2), peak %ld MiB (target < 200)\n",
-                        workflow.seconds / unjournaled.seconds, workflow.seconds / grouped.seconds,
-                        workflow.peakKiB / 1024);
+            // Each method runs `repeats` times, the methods taking turns, and the run with the
+            // median matching time is shown: the shared disk's speed drifts from run to run.
+            const QStringList methods{"workflow", "unjournaled", "floor", "grouped", "plain"};
+            QHash<QString, QList<Figures>> runs;
+            for (int round = 0; round < repeats; ++round) {
+                for (const QString& method : methods) {
+                    const QString shown =
+                        method == QLatin1String("unjournaled") ? QStringLiteral("today") : method;
+                    if (wanted(qPrintable(shown)))
+                        runs[method] << runInChild(c, method, prepared,
+                                                   method == QLatin1String("plain") ? sample : 0);
+                }
+            }
+            const auto median = [&runs](const QString& method) {
+                QList<Figures> figures = runs.value(method);
+                if (figures.isEmpty())
+                    return Figures{};
+                std::sort(figures.begin(), figures.end(),
+                          [](const Figures& a, const Figures& b) { return a.seconds < b.seconds; });
+                Figures middle = figures.at(figures.size() / 2);
+                for (const Figures& f : std::as_const(figures))
+                    middle.peakKiB = std::max(middle.peakKiB, f.peakKiB);
+                return middle;
+            };
+            const QByteArray ofRuns =
+                repeats > 1
+                    ? QStringLiteral("median of %1 runs, highest peak; ").arg(repeats).toUtf8()
+                    : QByteArray();
+            const Figures workflow = median(QStringLiteral("workflow"));
+            const Figures unjournaled = median(QStringLiteral("unjournaled"));
+            const Figures floor = median(QStringLiteral("floor"));
+            const Figures grouped = median(QStringLiteral("grouped"));
+            const Figures plain = median(QStringLiteral("plain"));
+            if (wanted("workflow"))
+                printRow(c, "workflow", workflow, ofRuns.constData());
+            if (wanted("today"))
+                printRow(c, "today", unjournaled,
+                         (ofRuns + "no journal, each edit committed at once").constData());
+            if (wanted("floor"))
+                printRow(c, "floor", floor, ofRuns.constData());
+            if (wanted("grouped"))
+                printRow(c, "floor 200ms", grouped,
+                         (ofRuns + "edits committed every 200 ms").constData());
+            if (wanted("plain")) {
+                const QByteArray note = sample < reportSize
+                                            ? QStringLiteral("first %1 records, time x %2")
+                                                  .arg(sample)
+                                                  .arg(reportSize / sample)
+                                                  .toUtf8()
+                                            : QByteArray();
+                printRow(c, "plain", plain, (ofRuns + note).constData());
+            }
+            if (wanted("workflow") && wanted("floor") && wanted("plain"))
+                std::printf("      ratios: workflow / floor = %.2f, plain / workflow = %.1f\n",
+                            workflow.seconds / floor.seconds, plain.seconds / workflow.seconds);
+            if (wanted("workflow") && wanted("today") && wanted("grouped"))
+                std::printf("      journal on: workflow / today = %.2f (target <= 0.5), workflow / "
+                            "floor 200ms = %.2f (target <= 2), peak %ld MiB (target < 200)\n",
+                            workflow.seconds / unjournaled.seconds,
+                            workflow.seconds / grouped.seconds, workflow.peakKiB / 1024);
+            else if (wanted("workflow") && wanted("grouped"))
+                std::printf("      journal on: workflow / floor 200ms = %.2f (target <= 2), peak "
+                            "%ld MiB (target < 200)\n",
+                            workflow.seconds / grouped.seconds, workflow.peakKiB / 1024);
         }
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "hostlog/LogDatabase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <tuple>
 
@@ -26,24 +27,36 @@ std::optional<qint64> dayOf(const QVariant& value) {
 
 } // namespace
 
-QString FoldedTexts::folded(const QString& text) {
+const QString& FoldedTexts::fold(const QString& text) const {
     qsizetype end = text.size();
     while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
         --end;
-    return QStringView(text).left(end).toString().toCaseFolded();
+    // Case folding leaves every ASCII character but A to Z as it is.
+    folded_.resize(end);
+    QChar* out = folded_.data();
+    for (qsizetype i = 0; i < end; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80) {
+            folded_ = QStringView(text).left(end).toString().toCaseFolded();
+            return folded_;
+        }
+        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+    }
+    return folded_;
 }
 
 qint32 FoldedTexts::add(const QString& text) {
-    const QString key = folded(text);
+    const QString& key = fold(text);
     if (const auto known = ids_.constFind(key); known != ids_.cend())
         return *known;
     const qint32 id = qint32(ids_.size());
-    ids_.insert(key, id);
+    // A copy: folded_ is written over by the next text.
+    ids_.insert(QString(key.constData(), key.size()), id);
     return id;
 }
 
 qint32 FoldedTexts::find(const QString& text) const {
-    return ids_.value(folded(text), -1);
+    return ids_.value(fold(text), -1);
 }
 
 QsoIndex::QsoIndex(LogDatabase& database, const QString& table, FoldedTexts& texts) {
@@ -52,17 +65,20 @@ QsoIndex::QsoIndex(LogDatabase& database, const QString& table, FoldedTexts& tex
     database.scanMatchFields(table, [&](const QVariant& key, const QVariant& callsign,
                                         const QVariant& digiBand, const QVariant& qsoDate,
                                         const QVariant& qsoMode) {
-        // A row without a numeric band or a readable date can never equal a searched QSO.
+        // A row without a band number or a readable date can never equal a searched QSO, whose
+        // band is a finite number; NaN would not sort either.
         bool isNumber = false;
         const double band = digiBand.toDouble(&isNumber);
         const std::optional<qint64> day = dayOf(qsoDate);
         handleEvents();
-        if (!isNumber || !day)
+        if (!isNumber || !std::isfinite(band) || !day)
             return;
-        rows_.push_back(
-            Row{band, *day, texts.add(callsign.toString()), texts.add(qsoMode.toString()), key});
+        rows_.push_back(Row{band, *day, texts.add(callsign.toString()),
+                            texts.add(qsoMode.toString()), qint32(keys_.size())});
+        keys_.append(key);
     });
     rows_.shrink_to_fit();
+    keys_.squeeze();
     std::stable_sort(rows_.begin(), rows_.end(), before);
 }
 
@@ -72,13 +88,13 @@ bool QsoIndex::before(const Row& a, const Row& b) {
 
 QVariantList QsoIndex::candidates(const FoldedTexts& texts, const QString& callsign, double band,
                                   const QDate& date, const QString& mode) const {
-    Row wanted{band, date.toJulianDay(), texts.find(callsign), texts.find(mode), {}};
+    Row wanted{band, date.toJulianDay(), texts.find(callsign), texts.find(mode), 0};
     if (wanted.call < 0 || wanted.mode < 0 || !date.isValid())
         return {};
     const auto [first, last] = std::equal_range(rows_.begin(), rows_.end(), wanted, before);
     QVariantList keys;
     for (auto row = first; row != last; ++row)
-        keys.append(row->key);
+        keys.append(keys_.at(row->key));
     return keys;
 }
 

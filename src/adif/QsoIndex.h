@@ -20,8 +20,12 @@ public:
     qint32 find(const QString& text) const;
 
 private:
-    static QString folded(const QString& text);
+    // The text without trailing blanks, case-folded, in folded_: a log of a hundred thousand
+    // QSOs repeats its modes and many of its calls, and only a text not seen before is copied.
+    const QString& fold(const QString& text) const;
+
     QHash<QString, qint32> ids_;
+    mutable QString folded_;
 };
 
 // Where the QSOs of one log lie by call, band, date and mode, read from the table in one pass.
@@ -38,16 +42,18 @@ public:
     qsizetype size() const { return rows_.size(); }
 
 private:
+    // Plain numbers, so that sorting a large log moves no more than 32 bytes a row.
     struct Row {
         double band;
         qint64 day;
         qint32 call;
         qint32 mode;
-        QVariant key;
+        qint32 key; // in keys_
     };
     static bool before(const Row& a, const Row& b);
 
     std::vector<Row> rows_; // by call, mode, day and band; ties in the table's order
+    QVariantList keys_;     // the primary keys in the table's order
 };
 
 } // namespace qslsync

@@ -5,6 +5,7 @@
 #include "core/Error.h"
 
 #include <QLocale>
+#include <array>
 #include <limits>
 
 namespace qslsync {
@@ -21,6 +22,29 @@ const QString iotaTag = QStringLiteral("<IOTA:");
 const QString gridTag = QStringLiteral("<GRIDSQUARE:");
 const QString stateTag = QStringLiteral("<STATE:");
 const QString countyTag = QStringLiteral("<CNTY:");
+const QString endTag = QStringLiteral("<EOR>");
+
+// Where each of these tags first occurs on the line, or -1: one pass over the line's "<", where
+// every tag begins, instead of a search of the whole line per tag. A LoTW report has hundreds of
+// thousands of lines.
+template <std::size_t n>
+std::array<qsizetype, n> firstPositions(const QString& line,
+                                        const std::array<const QString*, n>& tags) {
+    std::array<qsizetype, n> at;
+    at.fill(-1);
+    std::size_t missing = n;
+    for (qsizetype p = line.indexOf(QLatin1Char('<')); p >= 0 && missing > 0;
+         p = line.indexOf(QLatin1Char('<'), p + 1)) {
+        const QStringView rest = QStringView(line).mid(p);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (at[i] < 0 && rest.startsWith(*tags[i])) {
+                at[i] = p;
+                --missing;
+            }
+        }
+    }
+    return at;
+}
 
 // A run of ASCII digits as a number; lengths beyond what fits are as good as endless, since a
 // value is cut at the line's end anyway. None for an empty run or any other character.
@@ -50,8 +74,34 @@ QString asciiUpper(QString text) {
     return text;
 }
 
-void readTag(const QString& line, const QString& tag, QString& field, bool typed = false) {
-    if (const auto value = ReadReportTag(line, tag, typed))
+// The value of the tag that begins at that position of the line (-1: the line has none).
+std::optional<QString> tagValueAt(const QString& line, qsizetype at, const QString& tag,
+                                  bool typed) {
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype digitsFrom = at + tag.size();
+    const qsizetype digitsEnd =
+        line.indexOf(typed ? QLatin1Char(':') : QLatin1Char('>'), digitsFrom);
+    // A tag cut off by the line's end carries no value.
+    if (digitsEnd < 0)
+        return std::nullopt;
+    const QString digits = line.mid(digitsFrom, digitsEnd - digitsFrom);
+    const auto length = decimalInteger(digits);
+    if (!length)
+        throw Error(QStringLiteral("The report holds the tag %1 with the length \"%2\", which is "
+                                   "not a whole number. The file may be damaged or of another "
+                                   "kind; download it again.")
+                        .arg(tag, shortened(digits)));
+    // Typed: the colon, the one-letter type and the ">" come before the value.
+    const qsizetype valueFrom = digitsEnd + (typed ? 3 : 1);
+    if (valueFrom >= line.size())
+        return QString();
+    return line.mid(valueFrom, qsizetype(std::min<qint64>(*length, line.size() - valueFrom)));
+}
+
+void readTagAt(const QString& line, qsizetype at, const QString& tag, QString& field,
+               bool typed = false) {
+    if (const auto value = tagValueAt(line, at, tag, typed))
         field = *value;
 }
 
@@ -108,46 +158,29 @@ void normaliseMode(ReportQso& record, ReportForm form) {
 } // namespace
 
 std::optional<QString> ReadReportTag(const QString& line, const QString& tag, bool typed) {
-    const qsizetype at = line.indexOf(tag);
-    if (at < 0)
-        return std::nullopt;
-    const qsizetype digitsFrom = at + tag.size();
-    const qsizetype digitsEnd =
-        line.indexOf(typed ? QLatin1Char(':') : QLatin1Char('>'), digitsFrom);
-    // A tag cut off by the line's end carries no value.
-    if (digitsEnd < 0)
-        return std::nullopt;
-    const QString digits = line.mid(digitsFrom, digitsEnd - digitsFrom);
-    const auto length = decimalInteger(digits);
-    if (!length)
-        throw Error(QStringLiteral("The report holds the tag %1 with the length \"%2\", which is "
-                                   "not a whole number. The file may be damaged or of another "
-                                   "kind; download it again.")
-                        .arg(tag, shortened(digits)));
-    // Typed: the colon, the one-letter type and the ">" come before the value.
-    const qsizetype valueFrom = digitsEnd + (typed ? 3 : 1);
-    if (valueFrom >= line.size())
-        return QString();
-    return line.mid(valueFrom, qsizetype(std::min<qint64>(*length, line.size() - valueFrom)));
+    return tagValueAt(line, line.indexOf(tag), tag, typed);
 }
 
 bool ReadLotwLine(ReportQso& record, const QString& line) {
     const QString upper = asciiUpper(line);
-    readTag(upper, callTag, record.call);
-    readTag(upper, bandTag, record.band);
-    readTag(upper, modeTag, record.mode);
-    readTag(upper, submodeTag, record.submode);
-    readTag(upper, dateTag, record.qsoDateText);
+    const auto at = firstPositions(upper, std::array{&callTag, &bandTag, &modeTag, &submodeTag,
+                                                     &dateTag, &timeTag, &iotaTag, &gridTag,
+                                                     &stateTag, &countyTag, &endTag});
+    readTagAt(upper, at[0], callTag, record.call);
+    readTagAt(upper, at[1], bandTag, record.band);
+    readTagAt(upper, at[2], modeTag, record.mode);
+    readTagAt(upper, at[3], submodeTag, record.submode);
+    readTagAt(upper, at[4], dateTag, record.qsoDateText);
     // "<TIME_ON" without its colon holds no time, so only the full tag is read.
-    readTag(upper, timeTag, record.timeOn);
-    readTag(upper, iotaTag, record.iota);
-    readTag(upper, gridTag, record.grid);
-    readTag(upper, stateTag, record.state);
+    readTagAt(upper, at[5], timeTag, record.timeOn);
+    readTagAt(upper, at[6], iotaTag, record.iota);
+    readTagAt(upper, at[7], gridTag, record.grid);
+    readTagAt(upper, at[8], stateTag, record.state);
     // Compatibility: the county is written as the host logger keeps it, "MA-MIDDLESEX" for LoTW's
     // "MA,MIDDLESEX".
-    if (const auto county = ReadReportTag(upper, countyTag, false))
+    if (const auto county = tagValueAt(upper, at[9], countyTag, false))
         record.county = QString(*county).replace(QLatin1Char(','), QLatin1Char('-'));
-    return upper.contains(QLatin1String("<EOR>"));
+    return at[10] >= 0;
 }
 
 bool ReadEqslLine(ReportQso& record, const QString& line) {
@@ -159,18 +192,20 @@ bool ReadEqslLine(ReportQso& record, const QString& line) {
     record.qsoDateText.clear();
     record.qsoDate = QDate();
     record.timeOn.clear();
-    if (!line.contains(callTag))
+    const auto at = firstPositions(
+        line, std::array{&callTag, &bandTag, &modeTag, &submodeTag, &dateTag, &timeTag});
+    if (at[0] < 0)
         return false;
-    readTag(line, callTag, record.call);
-    readTag(line, bandTag, record.band);
-    readTag(line, modeTag, record.mode);
-    readTag(line, submodeTag, record.submode);
+    readTagAt(line, at[0], callTag, record.call);
+    readTagAt(line, at[1], bandTag, record.band);
+    readTagAt(line, at[2], modeTag, record.mode);
+    readTagAt(line, at[3], submodeTag, record.submode);
     // Compatibility: the host logger logs SSB whatever the sideband, so eQSL's LSB and USB
     // submodes are not taken as the mode.
     if (record.submode == QLatin1String("LSB") || record.submode == QLatin1String("USB"))
         record.submode.clear();
-    readTag(line, dateTag, record.qsoDateText, true);
-    readTag(line, timeTag, record.timeOn);
+    readTagAt(line, at[4], dateTag, record.qsoDateText, true);
+    readTagAt(line, at[5], timeTag, record.timeOn);
     return true;
 }
 

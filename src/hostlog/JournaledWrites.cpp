@@ -40,15 +40,6 @@ void DescribeQso(const std::function<QVariant(const QString& field)>& valueOf, R
     change.mode = valueOf(QStringLiteral("QSOMode")).toString();
 }
 
-void DescribeQso(const QSqlRecord& row, RowChange& change) {
-    DescribeQso(
-        [&row](const QString& field) {
-            const int index = row.indexOf(field);
-            return index < 0 ? QVariant() : row.value(index);
-        },
-        change);
-}
-
 JournaledWrites::JournaledWrites(Journal& journal, qint64 runId, LogDatabase& log)
     : journal_(&journal), runId_(runId), log_(log) {}
 
@@ -248,14 +239,15 @@ void JournaledWrites::writeChanges(const QList<JournalChange>& changes) {
     }
 }
 
-void JournaledWrites::showCollected(const QString& table, QSqlRecord& row) const {
+void JournaledWrites::showCollected(const QString& table, const QSqlRecord& fields,
+                                    QVariantList& row) const {
     const auto collected = collectedByRow_.constFind(rowKey(table, row.value(0)));
     if (collected == collectedByRow_.cend())
         return;
     for (auto field = collected->cbegin(); field != collected->cend(); ++field) {
-        const int index = row.indexOf(field.key());
+        const int index = fields.indexOf(field.key());
         if (index >= 0)
-            row.setValue(index, field.value());
+            row[index] = field.value();
     }
 }
 

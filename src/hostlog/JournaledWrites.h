@@ -39,7 +39,6 @@ struct RowChange {
 
 // Fills in the QSO's call, date, band and mode from the fields of its row, as the log holds them.
 void DescribeQso(const std::function<QVariant(const QString& field)>& valueOf, RowChange& change);
-void DescribeQso(const QSqlRecord& row, RowChange& change);
 // The journal's changes of a write: one for each field.
 QList<JournalChange> JournalChangesOf(const RowChange& change);
 
@@ -94,8 +93,9 @@ public:
 
     // The changes collected by a preview, in order.
     const QList<JournalChange>& collected() const { return collected_; }
-    // Puts the changes collected for that row into a row read from the log (a preview only).
-    void showCollected(const QString& table, QSqlRecord& row) const;
+    // Puts the changes collected for that row into the values of a row read from the log, whose
+    // columns are fields (a preview only).
+    void showCollected(const QString& table, const QSqlRecord& fields, QVariantList& row) const;
 
 private:
     void openLogTransaction();

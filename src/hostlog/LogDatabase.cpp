@@ -70,6 +70,7 @@ private:
 LogDatabase::LogDatabase(const QString& connectionName) : connectionName_(connectionName) {}
 
 LogDatabase::~LogDatabase() {
+    statements_.clear();
     if (QSqlDatabase::contains(connectionName_)) {
         QSqlDatabase::database(connectionName_, false).close();
         QSqlDatabase::removeDatabase(connectionName_);
@@ -82,6 +83,7 @@ void LogDatabase::openHostDatabase(const QString& installPath) {
 
 void LogDatabase::addConnection(const QString& driver, const QString& databaseName) {
     primaryKeys_.clear();
+    statements_.clear();
     if (QSqlDatabase::contains(connectionName_)) {
         QSqlDatabase::database(connectionName_, false).close();
         QSqlDatabase::removeDatabase(connectionName_);
@@ -111,6 +113,11 @@ void LogDatabase::openFile(const QString& path) {
         if (!db.open())
             throw Error(QStringLiteral("The log database \"%1\" cannot be opened: %2")
                             .arg(shown, db.lastError().text()));
+        // A run's writes, grouped into one transaction for a fraction of a second, touch QSOs
+        // all over the log in report order. With SQLite's default cache of 2 MB they no longer
+        // fit, and SQLite writes them to the file before the commit, syncing its rollback
+        // journal each time; 16 MB holds them.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -16384"));
         return;
     }
 #ifdef Q_OS_WIN
@@ -198,13 +205,12 @@ QStringList LogDatabase::tablesOfLogSet(const QString& logSet) {
 std::unique_ptr<QsoResult> LogDatabase::unsentQsos(const QString& table) {
     // Streamed: an export of a large backlog keeps memory flat.
     return std::make_unique<SqlQsoResult>(
-        openConnection(), SqlValues{nativeTypes_},
+        *this, openConnection(), SqlValues{nativeTypes_},
         QsoSelection{.table = table,
                      .condition = QStringLiteral("WHERE LOTWSent = 0"),
                      .values = {},
                      .order = QStringLiteral("ORDER BY QSODate"),
-                     .streamed = true},
-        this);
+                     .streamed = true});
 }
 
 QString LogDatabase::primaryKeyOf(const QString& table) {
@@ -232,7 +238,7 @@ void LogDatabase::markAsSent(const QString& table, const QVariantList& keys) {
     std::exception_ptr failed;
     try {
         for (const QVariant& key : keys)
-            RunStatement(db, statement, {sent, key}, table);
+            runRepeated(statement, {sent, key}, table);
     } catch (const Error&) {
         failed = std::current_exception();
     }
@@ -266,19 +272,43 @@ QList<RowChange> LogDatabase::markAsSentChanges(const QString& table, const QVar
 
 // Each QSO marked is a change of the run, read first so that the journal holds what it was.
 void LogDatabase::markAsSentJournaled(const QString& table, const QVariantList& keys) {
-    const QString keyField = primaryKeyOf(table);
     for (const RowChange& change : markAsSentChanges(table, keys)) {
         writes_->writeRow(change, [&] {
             const FieldChange& field = change.fields.first();
-            UpdateRow(openConnection(), table, keyField, change.key,
-                      {{field.field, field.newValue}});
+            updateRow(table, change.key, {{field.field, field.newValue}});
         });
     }
 }
 
 void LogDatabase::updateRow(const QString& table, const QVariant& key,
                             const QList<std::pair<QString, QVariant>>& values) {
-    UpdateRow(openConnection(), table, primaryKeyOf(table), key, values);
+    // The row is found by its primary key, the table's first column, and by nothing else: a
+    // QSO with the same call, band, date and mode beside it stays as it is.
+    if (key.isNull())
+        throw Error(QStringLiteral("The QSO cannot be changed: it has no key in the first column "
+                                   "of the table %1.")
+                        .arg(table));
+    QStringList assignments;
+    QVariantList bound;
+    for (const auto& [field, value] : values) {
+        assignments << quotedName(field) + QStringLiteral(" = ?");
+        bound << value;
+    }
+    bound << key;
+    const QSqlQuery& update =
+        runRepeated(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                        .arg(quotedName(table), assignments.join(QStringLiteral(", ")),
+                             quotedName(primaryKeyOf(table))),
+                    bound, table);
+    if (update.numRowsAffected() == 0)
+        throw Error(QStringLiteral("The QSO %1 of the table %2 was not found for changing; it may "
+                                   "have been deleted in the host logger.")
+                        .arg(key.toString(), table));
+}
+
+QSqlQuery& LogDatabase::runRepeated(const QString& statement, const QVariantList& values,
+                                    const QString& table) {
+    return statements_.run(openConnection(), statement, values, table);
 }
 
 double LogDatabase::bandValue(const QString& bandFreq) {
@@ -331,7 +361,7 @@ std::unique_ptr<QsoResult> LogDatabase::findMatching(const QString& table,
             matchCondition;
         selection.values.prepend(*key);
     }
-    return std::make_unique<SqlQsoResult>(openConnection(), values, std::move(selection), this);
+    return std::make_unique<SqlQsoResult>(*this, openConnection(), values, std::move(selection));
 }
 
 std::unique_ptr<QsoResult> LogDatabase::qsoByKey(const QString& table, const QVariant& key) {
@@ -341,8 +371,8 @@ std::unique_ptr<QsoResult> LogDatabase::qsoByKey(const QString& table, const QVa
                            .values = {key},
                            .order = {},
                            .streamed = false};
-    return std::make_unique<SqlQsoResult>(openConnection(), SqlValues{nativeTypes_},
-                                          std::move(selection), this);
+    return std::make_unique<SqlQsoResult>(*this, openConnection(), SqlValues{nativeTypes_},
+                                          std::move(selection));
 }
 
 void LogDatabase::scanMatchFields(const QString& table, const MatchFieldsVisitor& visit) {

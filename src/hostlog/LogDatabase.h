@@ -2,6 +2,7 @@
 
 #include "HostConfig.h"
 #include "QsoResult.h"
+#include "StatementCache.h"
 
 #include <QDate>
 #include <QHash>
@@ -80,6 +81,10 @@ public:
     // QSO is gone. Not journaled by itself: JournaledWrites calls it.
     void updateRow(const QString& table, const QVariant& key,
                    const QList<std::pair<QString, QVariant>>& values);
+    // Runs a statement that a run repeats with other values (see StatementCache): its result is
+    // to be read to the end before it runs again.
+    QSqlQuery& runRepeated(const QString& statement, const QVariantList& values,
+                           const QString& table);
 
     // A band frequency text in MHz as the number DigiBand is compared with, or Error.
     static double bandValue(const QString& bandFreq);
@@ -104,6 +109,7 @@ private:
     // Access's own date and Yes/No types, or the text and numbers of the SQLite stand-in.
     bool nativeTypes_ = false;
     JournaledWrites* writes_ = nullptr;
+    StatementCache statements_;
 };
 
 } // namespace qslsync

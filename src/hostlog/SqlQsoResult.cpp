@@ -31,14 +31,30 @@ QDateTime dateTimeOf(const QVariant& value) {
     return QDateTime::fromString(text, Qt::ISODate);
 }
 
+// Qt::ISODate writes the same as the pattern for the years 1 to 9999, without reading a pattern
+// each time: a run formats a date for every QSO it reads or confirms.
+QString dateText(const QDate& value) {
+    return value.year() >= 1 && value.year() <= 9999 ? value.toString(Qt::ISODate)
+                                                     : value.toString(dateFormat);
+}
+
+Error rejected(const QSqlQuery& query, const QString& table) {
+    return Error(QStringLiteral("The log database rejected a query on the table %1: %2")
+                     .arg(table, query.lastError().text()));
+}
+
 } // namespace
 
 QVariant SqlValues::date(const QDate& value) const {
-    return nativeTypes ? QVariant(value) : QVariant(value.toString(dateFormat));
+    return nativeTypes ? QVariant(value) : QVariant(dateText(value));
 }
 
 QVariant SqlValues::dateTime(const QDateTime& value) const {
-    return nativeTypes ? QVariant(value) : QVariant(value.toString(dateTimeFormat));
+    if (nativeTypes)
+        return value;
+    if (!value.isValid())
+        return value.toString(dateTimeFormat);
+    return dateText(value.date()) + QLatin1Char(' ') + value.time().toString(Qt::ISODate);
 }
 
 QVariant SqlValues::text(const QString& value) {
@@ -50,52 +66,32 @@ QVariant SqlValues::boolean(bool value) const {
     return nativeTypes ? QVariant(value) : QVariant(value ? -1 : 0);
 }
 
-QSqlQuery RunStatement(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
-                       const QString& table, bool forwardOnly) {
+QSqlQuery PrepareStatement(const QSqlDatabase& db, const QString& statement, const QString& table,
+                           bool forwardOnly) {
     QSqlQuery query(db);
     query.setForwardOnly(forwardOnly);
-    bool ok = query.prepare(statement);
-    if (ok) {
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        ok = query.exec();
-    }
-    if (!ok)
-        throw Error(QStringLiteral("The log database rejected a query on the table %1: %2")
-                        .arg(table, query.lastError().text()));
+    if (!query.prepare(statement))
+        throw rejected(query, table);
     return query;
 }
 
-void UpdateRow(const QSqlDatabase& db, const QString& table, const QString& keyField,
-               const QVariant& key, const QList<std::pair<QString, QVariant>>& values) {
-    // The row is found by its primary key, the table's first column, and by nothing else: a
-    // QSO with the same call, band, date and mode beside it stays as it is.
-    if (key.isNull())
-        throw Error(QStringLiteral("The QSO cannot be changed: it has no key in the first column "
-                                   "of the table %1.")
-                        .arg(table));
-    QStringList assignments;
-    QVariantList bound;
-    for (const auto& [field, value] : values) {
-        assignments << LogDatabase::quotedName(field) + QStringLiteral(" = ?");
-        bound << value;
-    }
-    bound << key;
-    const QSqlQuery update = RunStatement(db,
-                                          QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                              .arg(LogDatabase::quotedName(table),
-                                                   assignments.join(QStringLiteral(", ")),
-                                                   LogDatabase::quotedName(keyField)),
-                                          bound, table);
-    if (update.numRowsAffected() == 0)
-        throw Error(QStringLiteral("The QSO %1 of the table %2 was not found for changing; it may "
-                                   "have been deleted in the host logger.")
-                        .arg(key.toString(), table));
+void ExecPrepared(QSqlQuery& query, const QVariantList& values, const QString& table) {
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values.at(i));
+    if (!query.exec())
+        throw rejected(query, table);
 }
 
-SqlQsoResult::SqlQsoResult(const QSqlDatabase& db, SqlValues values, QsoSelection selection,
-                           const LogDatabase* database)
-    : db_(db), database_(database), values_(values), selection_(std::move(selection)) {
+QSqlQuery RunStatement(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
+                       const QString& table, bool forwardOnly) {
+    QSqlQuery query = PrepareStatement(db, statement, table, forwardOnly);
+    ExecPrepared(query, values, table);
+    return query;
+}
+
+SqlQsoResult::SqlQsoResult(LogDatabase& database, const QSqlDatabase& db, SqlValues values,
+                           QsoSelection selection)
+    : database_(database), db_(db), values_(values), selection_(std::move(selection)) {
     open();
 }
 
@@ -103,15 +99,18 @@ void SqlQsoResult::open() {
     const QString statement =
         QStringLiteral("SELECT * FROM %1 %2 %3")
             .arg(LogDatabase::quotedName(selection_.table), selection_.condition, selection_.order);
-    query_ = RunStatement(db_, statement, selection_.values, selection_.table);
-    row_ = query_.record();
     fieldIndexes_.clear();
     buffer_.clear();
-    if (!selection_.streamed) {
-        while (query_.next())
-            buffer_.append(query_.record());
-        checkQuery();
-        query_.finish();
+    if (selection_.streamed) {
+        query_ = RunStatement(db_, statement, selection_.values, selection_.table);
+        fields_ = query_.record();
+    } else {
+        QSqlQuery& query = database_.runRepeated(statement, selection_.values, selection_.table);
+        fields_ = query.record();
+        while (query.next())
+            buffer_.append(valuesOf(query));
+        checkQuery(query);
+        query.finish();
         count_ = int(buffer_.size());
     }
     hasRow_ = false;
@@ -121,10 +120,18 @@ void SqlQsoResult::open() {
     fetch();
 }
 
-void SqlQsoResult::checkQuery() const {
-    if (query_.lastError().isValid())
+QVariantList SqlQsoResult::valuesOf(const QSqlQuery& query) const {
+    QVariantList values;
+    values.reserve(fields_.count());
+    for (int i = 0; i < fields_.count(); ++i)
+        values.append(query.value(i));
+    return values;
+}
+
+void SqlQsoResult::checkQuery(const QSqlQuery& query) const {
+    if (query.lastError().isValid())
         throw Error(QStringLiteral("Reading the table %1 failed: %2")
-                        .arg(selection_.table, query_.lastError().text()));
+                        .arg(selection_.table, query.lastError().text()));
 }
 
 void SqlQsoResult::fetch() {
@@ -132,21 +139,14 @@ void SqlQsoResult::fetch() {
     if (!fetched) {
         eof_ = true;
         if (selection_.streamed)
-            checkQuery();
+            checkQuery(query_);
         return;
     }
     ++position_;
-    if (selection_.streamed) {
-        // The values only: the record's field names and types stay those read at opening.
-        for (int i = 0; i < row_.count(); ++i)
-            row_.setValue(i, query_.value(i));
-    } else {
-        row_ = buffer_.at(position_);
-    }
+    row_ = selection_.streamed ? valuesOf(query_) : buffer_.at(position_);
     // A preview shows the row as the run would have left it.
-    if (JournaledWrites* writes = database_ ? database_->journaledWrites() : nullptr;
-        writes && writes->isPreview())
-        writes->showCollected(selection_.table, row_);
+    if (JournaledWrites* writes = database_.journaledWrites(); writes && writes->isPreview())
+        writes->showCollected(selection_.table, fields_, row_);
     hasRow_ = true;
     eof_ = false;
 }
@@ -189,7 +189,7 @@ int SqlQsoResult::fieldIndex(const QString& field) const {
     // The callers ask for the same few names on every row.
     if (const auto known = fieldIndexes_.constFind(field); known != fieldIndexes_.cend())
         return *known;
-    const int index = row_.indexOf(field);
+    const int index = fields_.indexOf(field);
     if (index >= 0)
         fieldIndexes_.insert(field, index);
     if (index < 0)
@@ -199,7 +199,7 @@ int SqlQsoResult::fieldIndex(const QString& field) const {
 
 QVariant SqlQsoResult::value(const QString& field) const {
     const int index = fieldIndex(field);
-    return hasRow_ ? row_.value(index) : QVariant();
+    return hasRow_ ? row_.at(index) : QVariant();
 }
 
 QString SqlQsoResult::text(const QString& field) const {
@@ -212,10 +212,10 @@ QString SqlQsoResult::text(const QString& field) const {
 }
 
 QString SqlQsoResult::textAt(int column) const {
-    if (column < 0 || column >= row_.count())
+    if (column < 0 || column >= fields_.count())
         throw Error(
             QStringLiteral("The table %1 has no column %2.").arg(selection_.table).arg(column + 1));
-    return text(row_.fieldName(column));
+    return text(fields_.fieldName(column));
 }
 
 QDate SqlQsoResult::date(const QString& field) const {
@@ -295,22 +295,27 @@ void SqlQsoResult::post() {
         return;
     QList<std::pair<QString, QVariant>> values;
     for (const auto& [index, value] : changes)
-        values << std::pair{row_.fieldName(index), value};
+        values << std::pair{fields_.fieldName(index), value};
     const QVariant key = row_.value(0);
-    const auto write = [&] { UpdateRow(db_, selection_.table, row_.fieldName(0), key, values); };
-    if (JournaledWrites* writes = database_ ? database_->journaledWrites() : nullptr) {
+    const auto write = [&] { database_.updateRow(selection_.table, key, values); };
+    if (JournaledWrites* writes = database_.journaledWrites()) {
         RowChange change{ChangeKind::RowField, selection_.table, key, {}, {}, {}, {}, {}};
-        DescribeQso(row_, change);
+        DescribeQso(
+            [this](const QString& field) {
+                const int index = fields_.indexOf(field);
+                return index < 0 ? QVariant() : row_.at(index);
+            },
+            change);
         for (const auto& [index, value] : changes)
-            change.fields << FieldChange{row_.fieldName(index), row_.value(index), value};
+            change.fields << FieldChange{fields_.fieldName(index), row_.at(index), value};
         writes->writeRow(change, write);
     } else {
         write();
     }
     for (const auto& [index, value] : changes) {
-        row_.setValue(index, value);
+        row_[index] = value;
         if (!selection_.streamed)
-            buffer_[position_].setValue(index, value);
+            buffer_[position_][index] = value;
     }
 }
 

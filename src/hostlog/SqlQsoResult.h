@@ -24,14 +24,15 @@ struct SqlValues {
     static QVariant text(const QString& value);
 };
 
-// Runs a statement with bound values on its own query; Error with the database's message and
-// the table's name when the database rejects it.
+// A statement prepared on a query of its own; Error with the database's message and the table's
+// name when the database rejects it.
+QSqlQuery PrepareStatement(const QSqlDatabase& db, const QString& statement, const QString& table,
+                           bool forwardOnly = true);
+// Runs a prepared statement with these values bound in order; Error as PrepareStatement.
+void ExecPrepared(QSqlQuery& query, const QVariantList& values, const QString& table);
+// Prepares and runs a statement with bound values on its own query; Error as PrepareStatement.
 QSqlQuery RunStatement(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
                        const QString& table, bool forwardOnly = true);
-
-// Sets fields of the row whose key field holds key; Error when no row holds it.
-void UpdateRow(const QSqlDatabase& db, const QString& table, const QString& keyField,
-               const QVariant& key, const QList<std::pair<QString, QVariant>>& values);
 
 // The rows of one table that a condition selects, in order.
 struct QsoSelection {
@@ -50,9 +51,9 @@ class LogDatabase;
 
 class SqlQsoResult : public QsoResult {
 public:
-    // With the log database, a post goes through its journaled writes when it has some.
-    SqlQsoResult(const QSqlDatabase& db, SqlValues values, QsoSelection selection,
-                 const LogDatabase* database = nullptr);
+    // A post goes through the log database's journaled writes when it has some.
+    SqlQsoResult(LogDatabase& database, const QSqlDatabase& db, SqlValues values,
+                 QsoSelection selection);
 
     int rowCount() const override;
     void first() override;
@@ -76,18 +77,20 @@ public:
 private:
     void open();
     void fetch();
-    void checkQuery() const;
+    QVariantList valuesOf(const QSqlQuery& query) const;
+    void checkQuery(const QSqlQuery& query) const;
     int fieldIndex(const QString& field) const;
     QVariant value(const QString& field) const;
     void set(const QString& field, const QVariant& value);
 
+    LogDatabase& database_;
     QSqlDatabase db_;
-    const LogDatabase* database_;
     SqlValues values_;
     QsoSelection selection_;
-    QSqlQuery query_;
-    QList<QSqlRecord> buffer_; // the rows of a result that is not streamed
-    QSqlRecord row_;           // the current row; the last one once the end is passed
+    QSqlQuery query_;            // a streamed result's
+    QSqlRecord fields_;          // the result's columns, without values
+    QList<QVariantList> buffer_; // the rows of a result that is not streamed
+    QVariantList row_;           // the current row; the last one once the end is passed
     mutable QHash<QString, int> fieldIndexes_;
     bool hasRow_ = false;
     bool eof_ = true;

@@ -41,10 +41,13 @@ void MatchConfirmations(WorkflowContext& context, ReportForm form, const QString
 }
 
 QStringList UnmatchedLines(const QList<ReportQso>& confirmations) {
+    EventPump handleEvents;
     QStringList lines;
     lines.reserve(confirmations.size());
-    for (const ReportQso& confirmation : confirmations)
+    for (const ReportQso& confirmation : confirmations) {
         lines.append(UnmatchedLine(confirmation));
+        handleEvents();
+    }
     return lines;
 }
 

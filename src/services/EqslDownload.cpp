@@ -152,7 +152,7 @@ void RunEqslDownload(WorkflowContext& context) {
     const QUrl address = EqslInboxAddress(context.services, log.eqslUser, log.eqslPassword, inputs);
     const IgnoreList ignored;
 
-    const Inbox inbox = fetchInbox(context, address);
+    Inbox inbox = fetchInbox(context, address);
     if (!inbox.arrived) {
         ShowConfirmed(ui, ResultLabel::Eqsl, 0);
         RefreshHostLog();
@@ -166,6 +166,9 @@ void RunEqslDownload(WorkflowContext& context) {
     try {
         if (inbox.lines) {
             MatchConfirmations(context, ReportForm::Eqsl, *inbox.lines, markConfirmed, outcome);
+            // The inbox's lines are the most memory the run holds, and nothing after this reads
+            // them.
+            *inbox.lines = QStringList();
             MatchWithinModeGroup(context, ReportForm::Eqsl, inputs, markConfirmed, outcome);
         }
         const QList<ReportQso> listed = listedUnmatched(outcome.unmatched, ignored);

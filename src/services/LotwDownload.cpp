@@ -152,7 +152,7 @@ void RunLotwDownload(WorkflowContext& context) {
     // A county field that is no column ends the run before any QSO is changed.
     const ConfirmationAction markFound = LotwConfirmationAction(context);
 
-    const std::optional<QStringList> lines = fetchReport(
+    std::optional<QStringList> lines = fetchReport(
         context, address, config.installPath + QStringLiteral("Download/lotwreport.adi"));
     if (!lines) {
         ShowConfirmed(ui, ResultLabel::LotwDownload, 0);
@@ -164,6 +164,8 @@ void RunLotwDownload(WorkflowContext& context) {
     MatchOutcome outcome;
     MatchConfirmations(context, ReportForm::Lotw, *lines, markFound, outcome);
     const bool complete = isCompleteReport(ui, *lines);
+    // The report's lines are the most memory the run holds, and nothing after this reads them.
+    lines.reset();
     MatchWithinModeGroup(context, ReportForm::Lotw, inputs, markFound, outcome);
     const QStringList unmatched = UnmatchedLines(outcome.unmatched);
     if (!run.confirm(unmatched)) {

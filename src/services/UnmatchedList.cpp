@@ -3,6 +3,7 @@
 #include "ConfirmationDownload.h"
 #include "core/AppPaths.h"
 #include "core/Error.h"
+#include "core/EventPump.h"
 #include "core/TextFiles.h"
 
 #include <QFile>
@@ -102,9 +103,13 @@ void KeepUnmatched(ReportForm form, const KeptUnmatched& kept) {
                             .arg(ServiceName(form), path));
         return;
     }
+    // Tens of thousands of confirmations take a while to write: the window stays live.
+    EventPump handleEvents;
     QJsonArray confirmations;
-    for (const ReportQso& confirmation : kept.confirmations)
+    for (const ReportQso& confirmation : kept.confirmations) {
         confirmations.append(toJson(confirmation));
+        handleEvents();
+    }
     const QJsonObject root{{QStringLiteral("version"), fileVersion},
                            {QStringLiteral("service"), ServiceName(form)},
                            {QStringLiteral("logSet"), kept.logSet},

@@ -3,6 +3,7 @@
 #include "TestProfile.h"
 #include "core/Error.h"
 #include "hostlog/LogDatabase.h"
+#include "hostlog/SqlQsoResult.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void resultsStayIndependent();
     void failedCommitLeavesNoTransaction_data() { driverRows(); }
     void failedCommitLeavesNoTransaction();
+    void storedDateTexts_data();
+    void storedDateTexts();
 };
 
 void TestLogDatabase::openingNamesTheFile() {
@@ -531,6 +534,38 @@ void TestLogDatabase::failedCommitLeavesNoTransaction() {
     // And once the lock is gone, the marking goes through.
     database.markAsSent(table, keys);
     QCOMPARE(raw.scalar(unsentCount).toInt(), 0);
+}
+
+void TestLogDatabase::storedDateTexts_data() {
+    QTest::addColumn<QDateTime>("value");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("dateTime");
+    QTest::newRow("UTC, milliseconds dropped")
+        << QDateTime(QDate(2026, 12, 13), QTime(7, 5, 9, 123), Qt::UTC)
+        << QStringLiteral("2026-12-13") << QStringLiteral("2026-12-13 07:05:09");
+    QTest::newRow("local time as it stands")
+        << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59), Qt::LocalTime)
+        << QStringLiteral("2024-02-29") << QStringLiteral("2024-02-29 23:59:59");
+    QTest::newRow("year below 1000")
+        << QDateTime(QDate(999, 1, 2), QTime(0, 0), Qt::UTC) << QStringLiteral("0999-01-02")
+        << QStringLiteral("0999-01-02 00:00:00");
+    QTest::newRow("last year of four digits")
+        << QDateTime(QDate(9999, 12, 31), QTime(12, 0), Qt::UTC) << QStringLiteral("9999-12-31")
+        << QStringLiteral("9999-12-31 12:00:00");
+    QTest::newRow("year of five digits")
+        << QDateTime(QDate(10000, 1, 1), QTime(1, 2, 3), Qt::UTC) << QStringLiteral("10000-01-01")
+        << QStringLiteral("10000-01-01 01:02:03");
+    QTest::newRow("invalid") << QDateTime() << QString() << QString();
+}
+
+// The SQLite stand-in keeps dates as "yyyy-MM-dd" and date-times as "yyyy-MM-dd HH:mm:ss".
+void TestLogDatabase::storedDateTexts() {
+    QFETCH(QDateTime, value);
+    QFETCH(QString, date);
+    QFETCH(QString, dateTime);
+    const SqlValues values{false};
+    QCOMPARE(values.date(value.date()).toString(), date);
+    QCOMPARE(values.dateTime(value).toString(), dateTime);
 }
 
 QTEST_GUILESS_MAIN(TestLogDatabase)
