@@ -25,41 +25,37 @@ std::optional<qint64> dayOf(const QVariant& value) {
     return date.toJulianDay();
 }
 
-} // namespace
+constexpr quint64 fnvOffsetBasis = 14695981039346656037ULL;
+constexpr quint64 fnvPrime = 1099511628211ULL;
 
-const QString& FoldedTexts::fold(const QString& text) const {
+quint64 fnv1a(QStringView text) {
+    quint64 hash = fnvOffsetBasis;
+    for (const QChar c : text)
+        hash = (hash ^ c.unicode()) * fnvPrime;
+    return hash;
+}
+
+// The text without trailing blanks, case-folded, as an FNV-1a hash of its UTF-16 units.
+quint64 foldedHash(const QString& text) {
     qsizetype end = text.size();
     while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
         --end;
-    // Case folding leaves every ASCII character but A to Z as it is.
-    folded_.resize(end);
-    QChar* out = folded_.data();
+    quint64 hash = fnvOffsetBasis;
     for (qsizetype i = 0; i < end; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c >= 0x80) {
-            folded_ = QStringView(text).left(end).toString().toCaseFolded();
-            return folded_;
-        }
-        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+        char16_t c = text.at(i).unicode();
+        // Case folding leaves every ASCII character but A to Z as it is.
+        if (c >= 0x80)
+            return fnv1a(QStringView(text).left(end).toString().toCaseFolded());
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        hash = (hash ^ c) * fnvPrime;
     }
-    return folded_;
+    return hash;
 }
 
-qint32 FoldedTexts::add(const QString& text) {
-    const QString& key = fold(text);
-    if (const auto known = ids_.constFind(key); known != ids_.cend())
-        return *known;
-    const qint32 id = qint32(ids_.size());
-    // A copy: folded_ is written over by the next text.
-    ids_.insert(QString(key.constData(), key.size()), id);
-    return id;
-}
+} // namespace
 
-qint32 FoldedTexts::find(const QString& text) const {
-    return ids_.value(fold(text), -1);
-}
-
-QsoIndex::QsoIndex(LogDatabase& database, const QString& table, FoldedTexts& texts) {
+QsoIndex::QsoIndex(LogDatabase& database, const QString& table) {
     // Reading a log of a hundred thousand QSOs takes longer than a window may stay frozen.
     EventPump handleEvents;
     database.scanMatchFields(table, [&](const QVariant& key, const QVariant& callsign,
@@ -73,8 +69,8 @@ QsoIndex::QsoIndex(LogDatabase& database, const QString& table, FoldedTexts& tex
         handleEvents();
         if (!isNumber || !std::isfinite(band) || !day)
             return;
-        rows_.push_back(Row{band, *day, texts.add(callsign.toString()),
-                            texts.add(qsoMode.toString()), qint32(keys_.size())});
+        rows_.push_back(Row{foldedHash(callsign.toString()), foldedHash(qsoMode.toString()), *day,
+                            band, qint32(keys_.size())});
         keys_.append(key);
     });
     rows_.shrink_to_fit();
@@ -86,11 +82,11 @@ bool QsoIndex::before(const Row& a, const Row& b) {
     return std::tie(a.call, a.mode, a.day, a.band) < std::tie(b.call, b.mode, b.day, b.band);
 }
 
-QVariantList QsoIndex::candidates(const FoldedTexts& texts, const QString& callsign, double band,
-                                  const QDate& date, const QString& mode) const {
-    Row wanted{band, date.toJulianDay(), texts.find(callsign), texts.find(mode), 0};
-    if (wanted.call < 0 || wanted.mode < 0 || !date.isValid())
+QVariantList QsoIndex::candidates(const QString& callsign, double band, const QDate& date,
+                                  const QString& mode) const {
+    if (!date.isValid())
         return {};
+    const Row wanted{foldedHash(callsign), foldedHash(mode), date.toJulianDay(), band, 0};
     const auto [first, last] = std::equal_range(rows_.begin(), rows_.end(), wanted, before);
     QVariantList keys;
     for (auto row = first; row != last; ++row)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDate>
-#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <vector>
@@ -10,44 +9,29 @@ namespace qslsync {
 
 class LogDatabase;
 
-// Numbers for the texts a log compares without regard to case (calls, modes), shared by the
-// indexes of one run so that a call met in several logs is kept once.
-class FoldedTexts {
-public:
-    // The number of the text, given it on first sight.
-    qint32 add(const QString& text);
-    // The number of the text, or -1 when no log holds it.
-    qint32 find(const QString& text) const;
-
-private:
-    // The text without trailing blanks, case-folded, in folded_: a log of a hundred thousand
-    // QSOs repeats its modes and many of its calls, and only a text not seen before is copied.
-    const QString& fold(const QString& text) const;
-
-    QHash<QString, qint32> ids_;
-    mutable QString folded_;
-};
-
 // Where the QSOs of one log lie by call, band, date and mode, read from the table in one pass.
-// It only narrows the search: it compares loosely (calls and modes without regard to case or
-// trailing blanks, bands by value, dates by day), so every row the database would find is among
-// its candidates, and the database itself decides on each candidate afterwards.
+// It only narrows the search: it compares loosely (calls and modes by a hash of their text
+// without regard to case or trailing blanks, bands by value, dates by day), so every row the
+// database would find is among its candidates, and the database itself decides on each
+// candidate afterwards. Two texts that share a hash only add a candidate the database turns
+// down.
 class QsoIndex {
 public:
-    QsoIndex(LogDatabase& database, const QString& table, FoldedTexts& texts);
+    QsoIndex(LogDatabase& database, const QString& table);
 
     // The primary keys of the rows that may hold this QSO, in the table's own order.
-    QVariantList candidates(const FoldedTexts& texts, const QString& callsign, double band,
-                            const QDate& date, const QString& mode) const;
+    QVariantList candidates(const QString& callsign, double band, const QDate& date,
+                            const QString& mode) const;
     qsizetype size() const { return rows_.size(); }
 
 private:
-    // Plain numbers, so that sorting a large log moves no more than 32 bytes a row.
+    // Plain numbers, so that sorting a large log moves no more than 40 bytes a row, and no
+    // text is kept: a log of a hundred thousand QSOs holds tens of thousands of calls.
     struct Row {
-        double band;
+        quint64 call;
+        quint64 mode;
         qint64 day;
-        qint32 call;
-        qint32 mode;
+        double band;
         qint32 key; // in keys_
     };
     static bool before(const Row& a, const Row& b);

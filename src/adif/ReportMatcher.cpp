@@ -20,7 +20,7 @@ const QsoIndex& ReportMatcher::indexOf(const QString& table) {
     if (const auto known = indexes_.constFind(table); known != indexes_.cend())
         return *known;
     // A log that cannot be read is tried again at the next confirmation, as a search would be.
-    return *indexes_.insert(table, QsoIndex(database_, table, texts_));
+    return *indexes_.insert(table, QsoIndex(database_, table));
 }
 
 bool ReportMatcher::searched(const ReportQso& record, const std::function<void()>& search) {
@@ -42,9 +42,8 @@ void ReportMatcher::matchInTable(const QString& table, const ReportQso& record,
                                  const RowAction& action, bool& found) {
     QVariantList keys;
     if (!searched(record, [&] {
-            keys =
-                indexOf(table).candidates(texts_, record.call, LogDatabase::bandValue(record.band),
-                                          record.qsoDate, record.mode);
+            keys = indexOf(table).candidates(record.call, LogDatabase::bandValue(record.band),
+                                             record.qsoDate, record.mode);
         }))
         return;
     bool first = true;

@@ -28,6 +28,13 @@ QString dateText(const QVariant& value) {
 
 } // namespace
 
+const QStringList& QsoDescriptionFields() {
+    static const QStringList fields{QStringLiteral("Callsign"), QStringLiteral("QSODate"),
+                                    QStringLiteral("QSOBand"), QStringLiteral("DigiBand"),
+                                    QStringLiteral("QSOMode")};
+    return fields;
+}
+
 void DescribeQso(const std::function<QVariant(const QString& field)>& valueOf, RowChange& change) {
     change.callsign = valueOf(QStringLiteral("Callsign")).toString();
     change.qsoDate = dateText(valueOf(QStringLiteral("QSODate")));

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -37,6 +38,8 @@ struct RowChange {
     QList<FieldChange> fields;
 };
 
+// The fields DescribeQso reads.
+const QStringList& QsoDescriptionFields();
 // Fills in the QSO's call, date, band and mode from the fields of its row, as the log holds them.
 void DescribeQso(const std::function<QVariant(const QString& field)>& valueOf, RowChange& change);
 // The journal's changes of a write: one for each field.

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -82,7 +83,8 @@ void LogDatabase::openHostDatabase(const QString& installPath) {
 }
 
 void LogDatabase::addConnection(const QString& driver, const QString& databaseName) {
-    primaryKeys_.clear();
+    tableColumns_.clear();
+    keyedReadColumns_.clear();
     statements_.clear();
     if (QSqlDatabase::contains(connectionName_)) {
         QSqlDatabase::database(connectionName_, false).close();
@@ -210,17 +212,45 @@ std::unique_ptr<QsoResult> LogDatabase::unsentQsos(const QString& table) {
                      .condition = QStringLiteral("WHERE LOTWSent = 0"),
                      .values = {},
                      .order = QStringLiteral("ORDER BY QSODate"),
-                     .streamed = true});
+                     .streamed = true,
+                     .columns = {}});
 }
 
-QString LogDatabase::primaryKeyOf(const QString& table) {
-    if (const auto known = primaryKeys_.constFind(table); known != primaryKeys_.cend())
+const QStringList& LogDatabase::tableColumns(const QString& table) {
+    if (const auto known = tableColumns_.constFind(table); known != tableColumns_.cend())
         return *known;
     const QStringList columns = columnsOf(table);
     if (columns.isEmpty())
         throw Error(QStringLiteral("The table %1 has no columns.").arg(table));
-    primaryKeys_.insert(table, columns.first());
-    return columns.first();
+    return *tableColumns_.insert(table, columns);
+}
+
+QString LogDatabase::primaryKeyOf(const QString& table) {
+    return tableColumns(table).first();
+}
+
+QStringList LogDatabase::keyedReadColumns(const QString& table) {
+    if (const auto known = keyedReadColumns_.constFind(table); known != keyedReadColumns_.cend())
+        return *known;
+    const QStringList& columns = tableColumns(table);
+    QStringList read = columns.mid(0, 2);
+    keyedReadColumns_.insert(table, read);
+    for (const QString& field : QsoDescriptionFields())
+        addKeyedReadColumn(table, field);
+    return keyedReadColumns_.value(table);
+}
+
+QString LogDatabase::addKeyedReadColumn(const QString& table, const QString& field) {
+    const QStringList& columns = tableColumns(table);
+    const auto column = std::find_if(columns.cbegin(), columns.cend(), [&](const QString& name) {
+        return name.compare(field, Qt::CaseInsensitive) == 0;
+    });
+    if (column == columns.cend())
+        return {};
+    QStringList& read = keyedReadColumns_[table];
+    if (!read.contains(*column, Qt::CaseInsensitive))
+        read << *column;
+    return *column;
 }
 
 void LogDatabase::markAsSent(const QString& table, const QVariantList& keys) {
@@ -252,11 +282,8 @@ void LogDatabase::markAsSent(const QString& table, const QVariantList& keys) {
 
 QList<RowChange> LogDatabase::markAsSentChanges(const QString& table, const QVariantList& keys) {
     const QString sentField = QStringLiteral("LOTWSent");
-    const LogRowValues now = LogRowValues::read(
-        *this, table,
-        {QStringLiteral("Callsign"), QStringLiteral("QSODate"), QStringLiteral("QSOBand"),
-         QStringLiteral("DigiBand"), QStringLiteral("QSOMode"), sentField},
-        keys);
+    const LogRowValues now =
+        LogRowValues::read(*this, table, QsoDescriptionFields() + QStringList{sentField}, keys);
     const QVariant sent = SqlValues{nativeTypes_}.boolean(true);
     QList<RowChange> changes;
     for (const QVariant& key : keys) {
@@ -354,12 +381,14 @@ std::unique_ptr<QsoResult> LogDatabase::findMatching(const QString& table,
         .condition = QStringLiteral("WHERE ") + matchCondition,
         .values = {SqlValues::text(callsign), band, values.date(date), SqlValues::text(mode)},
         .order = {},
-        .streamed = false};
+        .streamed = false,
+        .columns = {}};
     if (key) {
         selection.condition =
             QStringLiteral("WHERE %1 = ? AND ").arg(quotedName(primaryKeyOf(table))) +
             matchCondition;
         selection.values.prepend(*key);
+        selection.columns = keyedReadColumns(table);
     }
     return std::make_unique<SqlQsoResult>(*this, openConnection(), values, std::move(selection));
 }
@@ -370,7 +399,8 @@ std::unique_ptr<QsoResult> LogDatabase::qsoByKey(const QString& table, const QVa
                                QStringLiteral("WHERE %1 = ?").arg(quotedName(primaryKeyOf(table))),
                            .values = {key},
                            .order = {},
-                           .streamed = false};
+                           .streamed = false,
+                           .columns = keyedReadColumns(table)};
     return std::make_unique<SqlQsoResult>(*this, openConnection(), SqlValues{nativeTypes_},
                                           std::move(selection));
 }

@@ -73,6 +73,16 @@ public:
     // The table's own column names, in its order.
     QStringList columnsOf(const QString& table);
 
+    // The columns a QSO read by its key (findQsoByKey, qsoByKey) is read with: the key, the
+    // table's second column (the found test reads it), the fields that describe a QSO in the
+    // journal, and every field asked of such a QSO of this table since the connection opened.
+    // A row action reads a few of a log's many columns, and every column read costs time on
+    // each of a download's thousands of reads.
+    QStringList keyedReadColumns(const QString& table);
+    // Adds a field to them; the column as the table names it, or an empty text when the table
+    // has no such field.
+    QString addKeyedReadColumn(const QString& table, const QString& field);
+
     // While set, every row write (a post of a result, markAsSent) goes through the journaled
     // writes of the run under way; JournaledRun sets them. Null writes straight to the log.
     void setJournaledWrites(JournaledWrites* writes) { writes_ = writes; }
@@ -95,6 +105,7 @@ public:
 private:
     QSqlDatabase openConnection() const;
     void addConnection(const QString& driver, const QString& databaseName);
+    const QStringList& tableColumns(const QString& table);
     QString primaryKeyOf(const QString& table);
     void markAsSentJournaled(const QString& table, const QVariantList& keys);
     // The QSOs of that call, band, date and mode; with a key, only the one with that key.
@@ -104,8 +115,10 @@ private:
                                             const QDate& date, const QString& mode);
 
     QString connectionName_;
-    // The first column of each table asked about, kept while the connection stays open.
-    QHash<QString, QString> primaryKeys_;
+    // The columns of each table asked about and of its reads by key, kept while the connection
+    // stays open.
+    QHash<QString, QStringList> tableColumns_;
+    QHash<QString, QStringList> keyedReadColumns_;
     // Access's own date and Yes/No types, or the text and numbers of the SQLite stand-in.
     bool nativeTypes_ = false;
     JournaledWrites* writes_ = nullptr;

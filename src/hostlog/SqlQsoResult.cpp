@@ -96,9 +96,13 @@ SqlQsoResult::SqlQsoResult(LogDatabase& database, const QSqlDatabase& db, SqlVal
 }
 
 void SqlQsoResult::open() {
+    QStringList columns;
+    for (const QString& column : std::as_const(selection_.columns))
+        columns << LogDatabase::quotedName(column);
     const QString statement =
-        QStringLiteral("SELECT * FROM %1 %2 %3")
-            .arg(LogDatabase::quotedName(selection_.table), selection_.condition, selection_.order);
+        QStringLiteral("SELECT %1 FROM %2 %3 %4")
+            .arg(columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", ")),
+                 LogDatabase::quotedName(selection_.table), selection_.condition, selection_.order);
     fieldIndexes_.clear();
     buffer_.clear();
     if (selection_.streamed) {
@@ -144,9 +148,7 @@ void SqlQsoResult::fetch() {
     }
     ++position_;
     row_ = selection_.streamed ? valuesOf(query_) : buffer_.at(position_);
-    // A preview shows the row as the run would have left it.
-    if (JournaledWrites* writes = database_.journaledWrites(); writes && writes->isPreview())
-        writes->showCollected(selection_.table, fields_, row_);
+    showPreview(row_);
     hasRow_ = true;
     eof_ = false;
 }
@@ -185,16 +187,47 @@ bool SqlQsoResult::eof() const {
     return eof_;
 }
 
+// A preview shows a row as the run would have left it.
+void SqlQsoResult::showPreview(QVariantList& row) const {
+    if (JournaledWrites* writes = database_.journaledWrites(); writes && writes->isPreview())
+        writes->showCollected(selection_.table, fields_, row);
+}
+
 int SqlQsoResult::fieldIndex(const QString& field) const {
     // The callers ask for the same few names on every row.
     if (const auto known = fieldIndexes_.constFind(field); known != fieldIndexes_.cend())
         return *known;
-    const int index = fields_.indexOf(field);
-    if (index >= 0)
-        fieldIndexes_.insert(field, index);
+    int index = fields_.indexOf(field);
+    if (index < 0 && !selection_.columns.isEmpty() && !selection_.streamed)
+        index = readLeftOutColumn(field);
     if (index < 0)
         throw Error(QStringLiteral("The table %1 has no field %2.").arg(selection_.table, field));
+    fieldIndexes_.insert(field, index);
     return index;
+}
+
+// Reads a field the result's columns left out for each of its rows by their keys, as the last
+// column; -1 when the table has no such field.
+int SqlQsoResult::readLeftOutColumn(const QString& field) const {
+    const QString column = database_.addKeyedReadColumn(selection_.table, field);
+    if (column.isEmpty())
+        return -1;
+    const QString statement =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+            .arg(LogDatabase::quotedName(column), LogDatabase::quotedName(selection_.table),
+                 LogDatabase::quotedName(fields_.fieldName(0)));
+    for (QVariantList& row : buffer_) {
+        QSqlQuery& query = database_.runRepeated(statement, {row.at(0)}, selection_.table);
+        row.append(query.next() ? query.value(0) : QVariant());
+        checkQuery(query);
+        query.finish();
+    }
+    fields_.append(QSqlField(column));
+    if (hasRow_) {
+        row_.append(buffer_.at(position_).last());
+        showPreview(row_);
+    }
+    return fields_.count() - 1;
 }
 
 QVariant SqlQsoResult::value(const QString& field) const {

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 #include <optional>
 #include <utility>
 
@@ -45,6 +46,10 @@ struct QsoSelection {
     // other programs' writes while a streamed result is being walked, so small results are read
     // whole at once instead.
     bool streamed = false;
+    // The columns read, the key first; none names every column. A field asked for that they
+    // leave out is read then, and the database adds it to its reads by key (see
+    // LogDatabase::keyedReadColumns). For a selection by key, never streamed.
+    QStringList columns;
 };
 
 class LogDatabase;
@@ -80,6 +85,8 @@ private:
     QVariantList valuesOf(const QSqlQuery& query) const;
     void checkQuery(const QSqlQuery& query) const;
     int fieldIndex(const QString& field) const;
+    int readLeftOutColumn(const QString& field) const;
+    void showPreview(QVariantList& row) const;
     QVariant value(const QString& field) const;
     void set(const QString& field, const QVariant& value);
 
@@ -87,10 +94,13 @@ private:
     QSqlDatabase db_;
     SqlValues values_;
     QsoSelection selection_;
-    QSqlQuery query_;            // a streamed result's
-    QSqlRecord fields_;          // the result's columns, without values
-    QList<QVariantList> buffer_; // the rows of a result that is not streamed
-    QVariantList row_;           // the current row; the last one once the end is passed
+    QSqlQuery query_; // a streamed result's
+    // The result's columns, without values; the rows of a result that is not streamed; the
+    // current row, the last one once the end is passed. A result of some columns gains one when
+    // any call asks for a field it left out.
+    mutable QSqlRecord fields_;
+    mutable QList<QVariantList> buffer_;
+    mutable QVariantList row_;
     mutable QHash<QString, int> fieldIndexes_;
     bool hasRow_ = false;
     bool eof_ = true;

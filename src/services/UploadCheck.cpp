@@ -199,11 +199,9 @@ void SendUploadAgain(WorkflowContext& context, const LotwUploadRecord& upload) {
     QList<JournalChange> changes;
     int gone = 0;
     for (auto table = keysByTable.cbegin(); table != keysByTable.cend(); ++table) {
-        const LogRowValues rows = LogRowValues::read(
-            context.database, table.key(),
-            {QStringLiteral("Callsign"), QStringLiteral("QSODate"), QStringLiteral("QSOBand"),
-             QStringLiteral("DigiBand"), QStringLiteral("QSOMode"), sentField},
-            table.value());
+        const LogRowValues rows =
+            LogRowValues::read(context.database, table.key(),
+                               QsoDescriptionFields() + QStringList{sentField}, table.value());
         for (const QVariant& key : table.value()) {
             const QVariant sent = rows.value(key, sentField);
             if (!rows.hasRow(key) || sent.isNull()) {

@@ -2,6 +2,7 @@
 #include "OutsidePath.h"
 #include "TestProfile.h"
 #include "core/Error.h"
+#include "hostlog/JournaledWrites.h"
 #include "hostlog/LogDatabase.h"
 #include "hostlog/SqlQsoResult.h"
 
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void tableNames();
     void exactRowEdit_data() { driverRows(); }
     void exactRowEdit();
+    void keyedReadsGainAskedFields_data() { driverRows(); }
+    void keyedReadsGainAskedFields();
     void resultsStayIndependent_data() { driverRows(); }
     void resultsStayIndependent();
     void failedCommitLeavesNoTransaction_data() { driverRows(); }
@@ -446,6 +449,55 @@ void TestLogDatabase::exactRowEdit() {
     result->setText(QStringLiteral("Grid"), QStringLiteral("JO00"));
     const QString gone = errorOf([&] { result->post(); });
     QVERIFY2(gone.contains(QString::number(second)), qPrintable(gone));
+}
+
+void TestLogDatabase::keyedReadsGainAskedFields() {
+    QFETCH(QString, driver);
+    Fixture f(driver);
+    const QString table = QStringLiteral("Log_Main");
+    const qlonglong key = insertQso(f.raw, table, QStringLiteral("ZZ3KEY"), 7,
+                                    QStringLiteral("2024-02-02"), QStringLiteral("SSB"));
+    f.raw.run(QStringLiteral("UPDATE Log_Main SET State2 = 'Kent' WHERE ID = ?"), {key});
+    const QStringList first = f.database.keyedReadColumns(table);
+    QCOMPARE(first.mid(0, 2), (QStringList{QStringLiteral("ID"), QStringLiteral("Callsign")}));
+    QVERIFY(!first.contains(QStringLiteral("State2")) && !first.contains(QStringLiteral("IOTA")));
+
+    // Fields the read left out, asked in any case, read as the log holds them and take writes.
+    auto found = f.database.findQsoByKey(table, key, QStringLiteral("zz3key"), QStringLiteral("7"),
+                                         QDate(2024, 2, 2), QStringLiteral("SSB"));
+    QVERIFY(!found->eof() && found->found());
+    QCOMPARE(found->text(QStringLiteral("state2")), QStringLiteral("Kent"));
+    found->edit();
+    found->setText(QStringLiteral("IOTA"), QStringLiteral("EU-005"));
+    found->post();
+    QCOMPARE(found->text(QStringLiteral("IOTA")), QStringLiteral("EU-005"));
+    QCOMPARE(f.raw.scalar(QStringLiteral("SELECT IOTA FROM Log_Main WHERE ID = ?"), {key}),
+             QVariant(QStringLiteral("EU-005")));
+    found->first();
+    QCOMPARE(found->text(QStringLiteral("IOTA")), QStringLiteral("EU-005"));
+
+    // Later reads of the table take them with the row, as the table spells them; a field the
+    // table lacks stays an error.
+    QVERIFY(f.database.keyedReadColumns(table).contains(QStringLiteral("State2")));
+    f.raw.run(QStringLiteral("UPDATE Log_Main SET State2 = 'Sussex' WHERE ID = ?"), {key});
+    auto again = f.database.qsoByKey(table, key);
+    QCOMPARE(again->text(QStringLiteral("State2")), QStringLiteral("Sussex"));
+    const QString lacking = errorOf([&] { again->text(QStringLiteral("State9")); });
+    QVERIFY2(lacking.contains(QLatin1String("State9")), qPrintable(lacking));
+
+    // In a preview, a field read late shows what the preview set meanwhile.
+    JournaledWrites preview(f.database);
+    f.database.setJournaledWrites(&preview);
+    auto early = f.database.qsoByKey(table, key);
+    auto setter = f.database.qsoByKey(table, key);
+    setter->edit();
+    setter->setText(QStringLiteral("State4"), QStringLiteral("Devon"));
+    setter->post();
+    QCOMPARE(early->text(QStringLiteral("State4")), QStringLiteral("Devon"));
+    f.database.setJournaledWrites(nullptr);
+    QVERIFY(f.raw.scalar(QStringLiteral("SELECT State4 FROM Log_Main WHERE ID = ?"), {key})
+                .toString()
+                .isEmpty());
 }
 
 void TestLogDatabase::resultsStayIndependent() {
