@@ -5,9 +5,9 @@
 #include "hostlog/LogDatabase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
-#include <tuple>
 
 namespace qslsync {
 
@@ -53,6 +53,15 @@ quint64 foldedHash(const QString& text) {
     return hash;
 }
 
+quint64 matchHash(const QString& callsign, const QString& mode, qint64 day, double band) {
+    // -0 is the same band as 0 to the database.
+    const double value = band == 0 ? 0.0 : band;
+    quint64 hash = foldedHash(callsign);
+    for (const quint64 part : {foldedHash(mode), quint64(day), std::bit_cast<quint64>(value)})
+        hash = (hash ^ part) * fnvPrime;
+    return hash;
+}
+
 } // namespace
 
 QsoIndex::QsoIndex(LogDatabase& database, const QString& table) {
@@ -69,8 +78,8 @@ QsoIndex::QsoIndex(LogDatabase& database, const QString& table) {
         handleEvents();
         if (!isNumber || !std::isfinite(band) || !day)
             return;
-        rows_.push_back(Row{foldedHash(callsign.toString()), foldedHash(qsoMode.toString()), *day,
-                            band, qint32(keys_.size())});
+        rows_.push_back(Row{matchHash(callsign.toString(), qsoMode.toString(), *day, band),
+                            qint32(keys_.size())});
         keys_.append(key);
     });
     rows_.shrink_to_fit();
@@ -78,15 +87,11 @@ QsoIndex::QsoIndex(LogDatabase& database, const QString& table) {
     std::stable_sort(rows_.begin(), rows_.end(), before);
 }
 
-bool QsoIndex::before(const Row& a, const Row& b) {
-    return std::tie(a.call, a.mode, a.day, a.band) < std::tie(b.call, b.mode, b.day, b.band);
-}
-
 QVariantList QsoIndex::candidates(const QString& callsign, double band, const QDate& date,
                                   const QString& mode) const {
     if (!date.isValid())
         return {};
-    const Row wanted{foldedHash(callsign), foldedHash(mode), date.toJulianDay(), band, 0};
+    const Row wanted{matchHash(callsign, mode, date.toJulianDay(), band), 0};
     const auto [first, last] = std::equal_range(rows_.begin(), rows_.end(), wanted, before);
     QVariantList keys;
     for (auto row = first; row != last; ++row)

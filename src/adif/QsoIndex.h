@@ -10,11 +10,10 @@ namespace qslsync {
 class LogDatabase;
 
 // Where the QSOs of one log lie by call, band, date and mode, read from the table in one pass.
-// It only narrows the search: it compares loosely (calls and modes by a hash of their text
-// without regard to case or trailing blanks, bands by value, dates by day), so every row the
+// It only narrows the search: it compares loosely (calls and modes without regard to case or
+// trailing blanks, bands by value, dates by day, all four by one 64-bit hash), so every row the
 // database would find is among its candidates, and the database itself decides on each
-// candidate afterwards. Two texts that share a hash only add a candidate the database turns
-// down.
+// candidate afterwards. Two QSOs that share a hash only add a candidate the database turns down.
 class QsoIndex {
 public:
     QsoIndex(LogDatabase& database, const QString& table);
@@ -25,18 +24,14 @@ public:
     qsizetype size() const { return rows_.size(); }
 
 private:
-    // Plain numbers, so that sorting a large log moves no more than 40 bytes a row, and no
-    // text is kept: a log of a hundred thousand QSOs holds tens of thousands of calls.
+    // No text is kept, and sorting a large log moves 16 bytes a row.
     struct Row {
-        quint64 call;
-        quint64 mode;
-        qint64 day;
-        double band;
-        qint32 key; // in keys_
+        quint64 hash; // of the call, mode, day and band
+        qint32 key;   // in keys_
     };
-    static bool before(const Row& a, const Row& b);
+    static bool before(const Row& a, const Row& b) { return a.hash < b.hash; }
 
-    std::vector<Row> rows_; // by call, mode, day and band; ties in the table's order
+    std::vector<Row> rows_; // by hash; ties in the table's order
     QVariantList keys_;     // the primary keys in the table's order
 };
 

@@ -20,7 +20,7 @@ using RowAction = std::function<void(QsoResult& row)>;
 //
 // A search statement per confirmation and log would read a whole log each time when the log has
 // no index on these fields, as an Access log often has not. Instead each log is read once, at
-// its first search, into a QsoIndex (about 70 bytes per QSO); a confirmation then looks up its
+// its first search, into a QsoIndex (about 50 bytes per QSO); a confirmation then looks up its
 // candidate rows there, and each candidate is read again by its primary key with the full search
 // condition just before the row action gets it. So the database still decides what matches, and the
 // action sees the row as it is now, also when the host logger changed it during the run; a row that
