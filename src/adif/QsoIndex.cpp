@@ -85,6 +85,20 @@ QsoIndex::QsoIndex(LogDatabase& database, const QString& table) {
     rows_.shrink_to_fit();
     keys_.squeeze();
     std::stable_sort(rows_.begin(), rows_.end(), before);
+    const int bits = std::max(1, int(std::bit_width(rows_.size())));
+    bucketShift_ = 64 - bits;
+    buckets_.assign((std::size_t(1) << bits) + 1, 0);
+    std::size_t row = 0;
+    for (std::size_t bucket = 0; bucket < buckets_.size(); ++bucket) {
+        while (row < rows_.size() && (rows_[row].hash >> bucketShift_) < bucket)
+            ++row;
+        buckets_[bucket] = quint32(row);
+    }
+}
+
+std::pair<qsizetype, qsizetype> QsoIndex::bucketOf(quint64 hash) const {
+    const std::size_t bucket = hash >> bucketShift_;
+    return {buckets_[bucket], buckets_[bucket + 1]};
 }
 
 QVariantList QsoIndex::candidates(const QString& callsign, double band, const QDate& date,
@@ -92,7 +106,9 @@ QVariantList QsoIndex::candidates(const QString& callsign, double band, const QD
     if (!date.isValid())
         return {};
     const Row wanted{matchHash(callsign, mode, date.toJulianDay(), band), 0};
-    const auto [first, last] = std::equal_range(rows_.begin(), rows_.end(), wanted, before);
+    const auto [from, to] = bucketOf(wanted.hash);
+    const auto [first, last] =
+        std::equal_range(rows_.begin() + from, rows_.begin() + to, wanted, before);
     QVariantList keys;
     for (auto row = first; row != last; ++row)
         keys.append(keys_.at(row->key));

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <utility>
 #include <vector>
 
 namespace qslsync {
@@ -30,9 +31,15 @@ private:
         qint32 key;   // in keys_
     };
     static bool before(const Row& a, const Row& b) { return a.hash < b.hash; }
+    // The rows whose hashes begin with these bits.
+    std::pair<qsizetype, qsizetype> bucketOf(quint64 hash) const;
 
     std::vector<Row> rows_; // by hash; ties in the table's order
     QVariantList keys_;     // the primary keys in the table's order
+    // A search of all rows would miss the processor's cache at every step on a large log: the
+    // first row of each value of the hash's top bits (about one row each), and the end.
+    std::vector<quint32> buckets_;
+    int bucketShift_ = 0;
 };
 
 } // namespace qslsync

@@ -1,5 +1,6 @@
 #include "ReportMatcher.h"
 
+#include "core/Decimal.h"
 #include "core/Error.h"
 #include "hostlog/LogDatabase.h"
 
@@ -39,10 +40,13 @@ bool ReportMatcher::searched(const ReportQso& record, const std::function<void()
 }
 
 void ReportMatcher::matchInTable(const QString& table, const ReportQso& record,
-                                 const RowAction& action, bool& found) {
+                                 const std::optional<double>& band, const RowAction& action,
+                                 bool& found) {
     QVariantList keys;
     if (!searched(record, [&] {
-            keys = indexOf(table).candidates(record.call, LogDatabase::bandValue(record.band),
+            // A band that is no number fails each log's search with bandValue's error.
+            keys = indexOf(table).candidates(record.call,
+                                             band ? *band : LogDatabase::bandValue(record.band),
                                              record.qsoDate, record.mode);
         }))
         return;
@@ -51,7 +55,7 @@ void ReportMatcher::matchInTable(const QString& table, const ReportQso& record,
         std::unique_ptr<QsoResult> row;
         bool firstRowEmpty = false;
         if (!searched(record, [&] {
-                row = database_.findQsoByKey(table, key, record.call, record.band, record.qsoDate,
+                row = database_.findQsoByKey(table, key, record.call, *band, record.qsoDate,
                                              record.mode);
                 // The found test looks at the first row a search would return.
                 firstRowEmpty = first && !row->eof() && !row->found();
@@ -75,9 +79,11 @@ void ReportMatcher::matchInTable(const QString& table, const ReportQso& record,
 bool ReportMatcher::match(const ReportQso& record, const RowAction& action) {
     if (!record.bandKnown)
         return false;
+    // Read once for all the logs.
+    const std::optional<double> band = ParseDecimal(record.band);
     bool matched = false;
     for (const QString& table : tables_)
-        matchInTable(table, record, action, matched);
+        matchInTable(table, record, band, action, matched);
     return matched;
 }
 

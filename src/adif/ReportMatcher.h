@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace qslsync {
 
@@ -41,8 +42,8 @@ public:
 
 private:
     // Runs the action on the rows of one log and sets found when the log holds the QSO.
-    void matchInTable(const QString& table, const ReportQso& record, const RowAction& action,
-                      bool& found);
+    void matchInTable(const QString& table, const ReportQso& record,
+                      const std::optional<double>& band, const RowAction& action, bool& found);
     // Runs one search of a log; false when it failed and the log is passed over.
     bool searched(const ReportQso& record, const std::function<void()>& search);
     const QsoIndex& indexOf(const QString& table);

@@ -229,11 +229,12 @@ QString LogDatabase::primaryKeyOf(const QString& table) {
     return tableColumns(table).first();
 }
 
-QStringList LogDatabase::keyedReadColumns(const QString& table) {
+SelectedColumns LogDatabase::keyedReadColumns(const QString& table) {
     if (const auto known = keyedReadColumns_.constFind(table); known != keyedReadColumns_.cend())
         return *known;
-    const QStringList& columns = tableColumns(table);
-    QStringList read = columns.mid(0, 2);
+    SelectedColumns read;
+    for (const QString& column : tableColumns(table).mid(0, 2))
+        read.add(column);
     keyedReadColumns_.insert(table, read);
     for (const QString& field : QsoDescriptionFields())
         addKeyedReadColumn(table, field);
@@ -247,9 +248,9 @@ QString LogDatabase::addKeyedReadColumn(const QString& table, const QString& fie
     });
     if (column == columns.cend())
         return {};
-    QStringList& read = keyedReadColumns_[table];
-    if (!read.contains(*column, Qt::CaseInsensitive))
-        read << *column;
+    SelectedColumns& read = keyedReadColumns_[table];
+    if (!read.names.contains(*column, Qt::CaseInsensitive))
+        read.add(*column);
     return *column;
 }
 
@@ -357,24 +358,21 @@ const QString matchCondition =
 std::unique_ptr<QsoResult> LogDatabase::findQsos(const QString& table, const QString& callsign,
                                                  const QString& bandFreq, const QDate& date,
                                                  const QString& mode) {
-    return findMatching(table, std::nullopt, callsign, bandFreq, date, mode);
+    return findMatching(table, std::nullopt, callsign, bandValue(bandFreq), date, mode);
 }
 
 std::unique_ptr<QsoResult> LogDatabase::findQsoByKey(const QString& table, const QVariant& key,
-                                                     const QString& callsign,
-                                                     const QString& bandFreq, const QDate& date,
-                                                     const QString& mode) {
+                                                     const QString& callsign, double band,
+                                                     const QDate& date, const QString& mode) {
     // The database compares the fields itself, so the row is handed on only when the database
     // would have found it with findQsos at this moment.
-    return findMatching(table, key, callsign, bandFreq, date, mode);
+    return findMatching(table, key, callsign, band, date, mode);
 }
 
 std::unique_ptr<QsoResult> LogDatabase::findMatching(const QString& table,
                                                      const std::optional<QVariant>& key,
-                                                     const QString& callsign,
-                                                     const QString& bandFreq, const QDate& date,
-                                                     const QString& mode) {
-    const double band = bandValue(bandFreq);
+                                                     const QString& callsign, double band,
+                                                     const QDate& date, const QString& mode) {
     const SqlValues values{nativeTypes_};
     QsoSelection selection{
         .table = table,

@@ -2,6 +2,7 @@
 
 #include "HostConfig.h"
 #include "QsoResult.h"
+#include "SqlQsoResult.h"
 #include "StatementCache.h"
 
 #include <QDate>
@@ -55,11 +56,12 @@ public:
     std::unique_ptr<QsoResult> findQsos(const QString& table, const QString& callsign,
                                         const QString& bandFreq, const QDate& date,
                                         const QString& mode);
-    // The QSO with that primary key when it still matches the call, band, date and mode as
-    // findQsos compares them, read now; an empty result when it no longer does or is gone.
+    // The QSO with that primary key when it still matches the call, band (bandValue of its
+    // text), date and mode as findQsos compares them, read now; an empty result when it no
+    // longer does or is gone.
     std::unique_ptr<QsoResult> findQsoByKey(const QString& table, const QVariant& key,
-                                            const QString& callsign, const QString& bandFreq,
-                                            const QDate& date, const QString& mode);
+                                            const QString& callsign, double band, const QDate& date,
+                                            const QString& mode);
     // The QSO with that primary key as it is now, whatever its fields hold; an empty result when
     // it is gone.
     std::unique_ptr<QsoResult> qsoByKey(const QString& table, const QVariant& key);
@@ -78,7 +80,7 @@ public:
     // journal, and every field asked of such a QSO of this table since the connection opened.
     // A row action reads a few of a log's many columns, and every column read costs time on
     // each of a download's thousands of reads.
-    QStringList keyedReadColumns(const QString& table);
+    SelectedColumns keyedReadColumns(const QString& table);
     // Adds a field to them; the column as the table names it, or an empty text when the table
     // has no such field.
     QString addKeyedReadColumn(const QString& table, const QString& field);
@@ -111,14 +113,14 @@ private:
     // The QSOs of that call, band, date and mode; with a key, only the one with that key.
     std::unique_ptr<QsoResult> findMatching(const QString& table,
                                             const std::optional<QVariant>& key,
-                                            const QString& callsign, const QString& bandFreq,
-                                            const QDate& date, const QString& mode);
+                                            const QString& callsign, double band, const QDate& date,
+                                            const QString& mode);
 
     QString connectionName_;
     // The columns of each table asked about and of its reads by key, kept while the connection
     // stays open.
     QHash<QString, QStringList> tableColumns_;
-    QHash<QString, QStringList> keyedReadColumns_;
+    QHash<QString, SelectedColumns> keyedReadColumns_;
     // Access's own date and Yes/No types, or the text and numbers of the SQLite stand-in.
     bool nativeTypes_ = false;
     JournaledWrites* writes_ = nullptr;

@@ -31,11 +31,47 @@ QDateTime dateTimeOf(const QVariant& value) {
     return QDateTime::fromString(text, Qt::ISODate);
 }
 
-// Qt::ISODate writes the same as the pattern for the years 1 to 9999, without reading a pattern
-// each time: a run formats a date for every QSO it reads or confirms.
+// Writes value as width digits with leading zeros at out and returns the end.
+QChar* digits(QChar* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = QChar(u'0' + value % 10);
+    return out + width;
+}
+
+// The patterns' texts, written without reading a pattern: a run formats a date for every QSO it
+// reads again or confirms.
 QString dateText(const QDate& value) {
-    return value.year() >= 1 && value.year() <= 9999 ? value.toString(Qt::ISODate)
-                                                     : value.toString(dateFormat);
+    int year = 0, month = 0, day = 0;
+    value.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return value.toString(dateFormat);
+    QString text(10, Qt::Uninitialized);
+    QChar* out = digits(text.data(), year, 4);
+    *out++ = QLatin1Char('-');
+    out = digits(out, month, 2);
+    *out++ = QLatin1Char('-');
+    digits(out, day, 2);
+    return text;
+}
+
+QString dateTimeText(const QDateTime& value) {
+    const QDate date = value.date();
+    if (date.year() < 1 || date.year() > 9999)
+        return value.toString(dateTimeFormat);
+    const QTime time = value.time();
+    QString text = dateText(date) + QStringLiteral(" 00:00:00");
+    QChar* out = digits(text.data() + 11, time.hour(), 2);
+    out = digits(out + 1, time.minute(), 2);
+    digits(out + 1, time.second(), 2);
+    return text;
+}
+
+QString textOf(const QVariant& value) {
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(dateFormat);
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(dateTimeFormat);
+    return value.toString();
 }
 
 Error rejected(const QSqlQuery& query, const QString& table) {
@@ -54,7 +90,7 @@ QVariant SqlValues::dateTime(const QDateTime& value) const {
         return value;
     if (!value.isValid())
         return value.toString(dateTimeFormat);
-    return dateText(value.date()) + QLatin1Char(' ') + value.time().toString(Qt::ISODate);
+    return dateTimeText(value);
 }
 
 QVariant SqlValues::text(const QString& value) {
@@ -89,6 +125,13 @@ QSqlQuery RunStatement(const QSqlDatabase& db, const QString& statement, const Q
     return query;
 }
 
+void SelectedColumns::add(const QString& name) {
+    if (!list.isEmpty())
+        list += QStringLiteral(", ");
+    list += LogDatabase::quotedName(name);
+    names << name;
+}
+
 SqlQsoResult::SqlQsoResult(LogDatabase& database, const QSqlDatabase& db, SqlValues values,
                            QsoSelection selection)
     : database_(database), db_(db), values_(values), selection_(std::move(selection)) {
@@ -96,12 +139,9 @@ SqlQsoResult::SqlQsoResult(LogDatabase& database, const QSqlDatabase& db, SqlVal
 }
 
 void SqlQsoResult::open() {
-    QStringList columns;
-    for (const QString& column : std::as_const(selection_.columns))
-        columns << LogDatabase::quotedName(column);
     const QString statement =
         QStringLiteral("SELECT %1 FROM %2 %3 %4")
-            .arg(columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", ")),
+            .arg(selection_.columns.isEmpty() ? QStringLiteral("*") : selection_.columns.list,
                  LogDatabase::quotedName(selection_.table), selection_.condition, selection_.order);
     fieldIndexes_.clear();
     buffer_.clear();
@@ -236,19 +276,14 @@ QVariant SqlQsoResult::value(const QString& field) const {
 }
 
 QString SqlQsoResult::text(const QString& field) const {
-    const QVariant v = value(field);
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(dateFormat);
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().toString(dateTimeFormat);
-    return v.toString();
+    return textOf(value(field));
 }
 
 QString SqlQsoResult::textAt(int column) const {
     if (column < 0 || column >= fields_.count())
         throw Error(
             QStringLiteral("The table %1 has no column %2.").arg(selection_.table).arg(column + 1));
-    return text(fields_.fieldName(column));
+    return textOf(hasRow_ ? row_.at(column) : QVariant());
 }
 
 QDate SqlQsoResult::date(const QString& field) const {

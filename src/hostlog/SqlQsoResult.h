@@ -35,6 +35,16 @@ void ExecPrepared(QSqlQuery& query, const QVariantList& values, const QString& t
 QSqlQuery RunStatement(const QSqlDatabase& db, const QString& statement, const QVariantList& values,
                        const QString& table, bool forwardOnly = true);
 
+// Some of a table's columns, the key first, and the list a statement names them by, made once
+// for the many reads of a run.
+struct SelectedColumns {
+    QStringList names;
+    QString list; // "[ID], [Callsign]"
+
+    bool isEmpty() const { return names.isEmpty(); }
+    void add(const QString& name);
+};
+
 // The rows of one table that a condition selects, in order.
 struct QsoSelection {
     QString table;
@@ -49,7 +59,7 @@ struct QsoSelection {
     // The columns read, the key first; none names every column. A field asked for that they
     // leave out is read then, and the database adds it to its reads by key (see
     // LogDatabase::keyedReadColumns). For a selection by key, never streamed.
-    QStringList columns;
+    SelectedColumns columns;
 };
 
 class LogDatabase;

@@ -458,13 +458,13 @@ void TestLogDatabase::keyedReadsGainAskedFields() {
     const qlonglong key = insertQso(f.raw, table, QStringLiteral("ZZ3KEY"), 7,
                                     QStringLiteral("2024-02-02"), QStringLiteral("SSB"));
     f.raw.run(QStringLiteral("UPDATE Log_Main SET State2 = 'Kent' WHERE ID = ?"), {key});
-    const QStringList first = f.database.keyedReadColumns(table);
+    const QStringList first = f.database.keyedReadColumns(table).names;
     QCOMPARE(first.mid(0, 2), (QStringList{QStringLiteral("ID"), QStringLiteral("Callsign")}));
     QVERIFY(!first.contains(QStringLiteral("State2")) && !first.contains(QStringLiteral("IOTA")));
 
     // Fields the read left out, asked in any case, read as the log holds them and take writes.
-    auto found = f.database.findQsoByKey(table, key, QStringLiteral("zz3key"), QStringLiteral("7"),
-                                         QDate(2024, 2, 2), QStringLiteral("SSB"));
+    auto found = f.database.findQsoByKey(table, key, QStringLiteral("zz3key"), 7, QDate(2024, 2, 2),
+                                         QStringLiteral("SSB"));
     QVERIFY(!found->eof() && found->found());
     QCOMPARE(found->text(QStringLiteral("state2")), QStringLiteral("Kent"));
     found->edit();
@@ -478,7 +478,7 @@ void TestLogDatabase::keyedReadsGainAskedFields() {
 
     // Later reads of the table take them with the row, as the table spells them; a field the
     // table lacks stays an error.
-    QVERIFY(f.database.keyedReadColumns(table).contains(QStringLiteral("State2")));
+    QVERIFY(f.database.keyedReadColumns(table).names.contains(QStringLiteral("State2")));
     f.raw.run(QStringLiteral("UPDATE Log_Main SET State2 = 'Sussex' WHERE ID = ?"), {key});
     auto again = f.database.qsoByKey(table, key);
     QCOMPARE(again->text(QStringLiteral("State2")), QStringLiteral("Sussex"));
