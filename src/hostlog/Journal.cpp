@@ -62,6 +62,28 @@ private:
     QSet<QString> texts_;
 };
 
+// Changes of one QSO in one statement, at most: the statement's values stay far below any
+// SQLite's limit.
+constexpr qsizetype maxFieldsPerInsert = 32;
+
+// Whether two changes are of the same QSO, as the changes of one write are.
+bool sameQso(const JournalChange& a, const JournalChange& b) {
+    return a.kind == b.kind && a.table == b.table && a.key == b.key && a.callsign == b.callsign &&
+           a.qsoDate == b.qsoDate && a.band == b.band && a.mode == b.mode;
+}
+
+// The statement that inserts the changes of one QSO with that many fields: the QSO's values
+// once, then five for each field.
+QString insertStatement(qsizetype fields) {
+    QStringList rows(fields, QStringLiteral("(?, ?, ?, ?, ?)"));
+    return QStringLiteral(
+               "INSERT INTO changes (run_id, kind, log_table, qso_key, qso_key_type, callsign, "
+               "qso_date, band, mode, field, old_value, old_type, new_value, new_type, state) "
+               "SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, column1, column2, column3, column4, column5, "
+               "'%1' FROM (VALUES %2)")
+        .arg(stateNames[std::size_t(ChangeState::Pending)], rows.join(QStringLiteral(", ")));
+}
+
 // Numbers the connections of journal objects.
 std::atomic<int> connections = 0;
 
@@ -149,26 +171,7 @@ void Journal::record(qint64 runId, QList<JournalChange>& changes, const SettledC
     requireRunUnderWay(runId);
     markChanges(settled.applied, ChangeState::Applied);
     markChanges(settled.notApplied, ChangeState::NotApplied);
-    QSqlQuery insert = database_.prepare(QStringLiteral(
-        "INSERT INTO changes (run_id, kind, log_table, qso_key, qso_key_type, callsign, qso_date, "
-        "band, mode, field, old_value, old_type, new_value, new_type, state) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    QList<qint64> ids;
-    ids.reserve(changes.size());
-    for (const JournalChange& change : std::as_const(changes)) {
-        QVariantList values{runId, nameOf(kindNames, change.kind), change.table};
-        AppendJournalValue(values, change.key);
-        // The display texts are never NULL: an absent one is empty.
-        for (const QString& text :
-             {change.callsign, change.qsoDate, change.band, change.mode, change.field})
-            values << SqlValues::text(text);
-        AppendJournalValue(values, change.oldValue);
-        AppendJournalValue(values, change.newValue);
-        values << nameOf(stateNames, ChangeState::Pending);
-        database_.exec(insert, values);
-        ids << insert.lastInsertId().toLongLong();
-    }
-    insert.finish();
+    const QList<qint64> ids = insertChanges(runId, changes);
     transaction.commit();
     // Only once the journal holds them.
     for (qsizetype i = 0; i < changes.size(); ++i) {
@@ -176,6 +179,43 @@ void Journal::record(qint64 runId, QList<JournalChange>& changes, const SettledC
         changes[i].runId = runId;
         changes[i].state = ChangeState::Pending;
     }
+}
+
+// Qt binds each value at a cost well above SQLite's insert, and a download records tens of
+// thousands of changes: the changes of one QSO, as a write makes them, share one statement and
+// their QSO's values are bound once. SQLite gives the rows of one statement consecutive ids, each
+// one above the largest before it.
+QList<qint64> Journal::insertChanges(qint64 runId, const QList<JournalChange>& changes) {
+    QHash<qsizetype, QSqlQuery> inserts; // by the number of fields
+    QList<qint64> ids;
+    ids.reserve(changes.size());
+    for (qsizetype first = 0; first < changes.size();) {
+        const JournalChange& qso = changes.at(first);
+        qsizetype end = first + 1;
+        while (end < changes.size() && end - first < maxFieldsPerInsert &&
+               sameQso(qso, changes.at(end)))
+            ++end;
+        QVariantList values{runId, nameOf(kindNames, qso.kind), qso.table};
+        AppendJournalValue(values, qso.key);
+        // The display texts are never NULL: an absent one is empty.
+        for (const QString& text : {qso.callsign, qso.qsoDate, qso.band, qso.mode})
+            values << SqlValues::text(text);
+        for (qsizetype i = first; i < end; ++i) {
+            values << SqlValues::text(changes.at(i).field);
+            AppendJournalValue(values, changes.at(i).oldValue);
+            AppendJournalValue(values, changes.at(i).newValue);
+        }
+        auto insert = inserts.find(end - first);
+        if (insert == inserts.end())
+            insert = inserts.insert(end - first, database_.prepare(insertStatement(end - first)));
+        database_.exec(*insert, values);
+        const qint64 last = insert->lastInsertId().toLongLong();
+        for (qint64 id = last - (end - first) + 1; id <= last; ++id)
+            ids << id;
+        insert->finish();
+        first = end;
+    }
+    return ids;
 }
 
 void Journal::settle(const SettledChanges& settled) {

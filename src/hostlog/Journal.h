@@ -119,6 +119,8 @@ public:
 private:
     QList<JournalRun> readRuns(const QString& condition, const QVariantList& values);
     void markChanges(const QList<qint64>& ids, ChangeState state);
+    // Inserts the changes as pending; their ids in order.
+    QList<qint64> insertChanges(qint64 runId, const QList<JournalChange>& changes);
     void requireRunUnderWay(qint64 runId);
 
     JournalDatabase database_;

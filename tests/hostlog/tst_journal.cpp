@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -215,18 +216,25 @@ private Q_SLOTS:
     void runsAndChangesRoundTrip() {
         qint64 first = 0;
         qint64 undo = 0;
+        // Several fields of one QSO, as one write makes them, the same QSO again after another.
         QList<JournalChange> recorded{
             fieldChange(QStringLiteral("Log_Main"), 7, QStringLiteral("LoTWRec"), 0, -1),
             fieldChange(QStringLiteral("Log_Portable"), 3, QStringLiteral("Grid"), QVariant(),
                         QStringLiteral("FN31")),
+            fieldChange(QStringLiteral("Log_Portable"), 3, QStringLiteral("State"),
+                        QStringLiteral(""), QStringLiteral("MA")),
+            fieldChange(QStringLiteral("Log_Portable"), 3, QStringLiteral("LoTWRec"), false, true),
             sinceDateChange(QStringLiteral("LotWDate_Date"), QStringLiteral("45658"),
-                            QStringLiteral("46174"))};
+                            QStringLiteral("46174")),
+            fieldChange(QStringLiteral("Log_Portable"), 3, QStringLiteral("IOTA"), QVariant(),
+                        QStringLiteral("NA-001"))};
         recorded[0].kind = ChangeKind::MarkedSent;
         {
             Journal journal(journalFile());
             first = journal.beginRun(QStringLiteral("LoTW download"), QStringLiteral("Home"));
             journal.record(first, recorded);
-            journal.settle({{recorded[0].id, recorded[2].id}, {recorded[1].id}});
+            journal.settle({{recorded[0].id, recorded[2].id, recorded[4].id, recorded[5].id},
+                            {recorded[1].id, recorded[3].id}});
             clock_.utc = clock_.utc.addSecs(5);
             journal.finishRun(first, RunOutcome::Completed, QStringLiteral("Confirmed: 2 QSO"));
             clock_.utc = clock_.utc.addSecs(60);
@@ -243,9 +251,9 @@ private Q_SLOTS:
         QCOMPARE(done.endedUtc, QDateTime(QDate(2026, 6, 1), QTime(12, 0, 5), Qt::UTC));
         QCOMPARE(done.outcome, RunOutcome::Completed);
         QCOMPARE(done.detail, QStringLiteral("Confirmed: 2 QSO"));
-        QCOMPARE(done.changes, 3);
-        QCOMPARE(done.applied, 2);
-        QCOMPARE(done.notApplied, 1);
+        QCOMPARE(done.changes, 6);
+        QCOMPARE(done.applied, 4);
+        QCOMPARE(done.notApplied, 2);
         QCOMPARE(done.undoneBy, undo);
         QCOMPARE(runs[0].undoes, first);
         QCOMPARE(runs[0].outcome, RunOutcome::Running);
@@ -254,8 +262,12 @@ private Q_SLOTS:
         const QList<JournalChange> back = reopened.changesOf(first);
         QCOMPARE(shown(back), shown(recorded));
         QCOMPARE(idsOf(back), idsOf(recorded));
+        const QList<qint64> ids = idsOf(back);
+        QCOMPARE(QSet<qint64>(ids.cbegin(), ids.cend()).size(), back.size());
+        QCOMPARE(back[3].newValue.typeId(), QMetaType::Bool);
         const QList<ChangeState> states{ChangeState::Applied, ChangeState::NotApplied,
-                                        ChangeState::Applied};
+                                        ChangeState::Applied, ChangeState::NotApplied,
+                                        ChangeState::Applied, ChangeState::Applied};
         for (qsizetype i = 0; i < back.size(); ++i) {
             QCOMPARE(back[i].kind, recorded[i].kind);
             QCOMPARE(back[i].state, states[i]);
