@@ -98,6 +98,14 @@ bool anyLineContains(const QStringList& lines, const QString& text,
                        [&](const QString& line) { return line.contains(text, sensitivity); });
 }
 
+// The end mark closes a report: it is looked for from the last line back, which on a report of
+// hundreds of thousands of lines takes a few steps instead of a pass over all of them.
+bool hasEndMark(const QStringList& lines) {
+    return std::any_of(lines.rbegin(), lines.rend(), [](const QString& line) {
+        return line.contains(lotwReportEnd, Qt::CaseInsensitive);
+    });
+}
+
 // Only a report that arrived whole lets the since date move: after an error page or a report
 // cut short, the confirmations since that date are still to come. False, after saying what is
 // wrong, for anything else.
@@ -111,7 +119,7 @@ bool isCompleteReport(WorkflowUi& ui, const QStringList& lines) {
         return false;
     }
     // A report cut short may still arrive as a whole HTTP answer; only its end mark tells.
-    if (!anyLineContains(lines, lotwReportEnd, Qt::CaseInsensitive)) {
+    if (!hasEndMark(lines)) {
         ui.showMessage(MessageIcon::Warning,
                        QStringLiteral("The LoTW report arrived incomplete: it ends before its end "
                                       "mark %1. The confirmations it holds were handled; the "
