@@ -81,7 +81,7 @@ QString insertStatement(qsizetype fields) {
                "qso_date, band, mode, field, old_value, old_type, new_value, new_type, state) "
                "SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, column1, column2, column3, column4, column5, "
                "'%1' FROM (VALUES %2)")
-        .arg(stateNames[std::size_t(ChangeState::Pending)], rows.join(QStringLiteral(", ")));
+        .arg(nameOf(stateNames, ChangeState::Pending), rows.join(QStringLiteral(", ")));
 }
 
 // Numbers the connections of journal objects.
